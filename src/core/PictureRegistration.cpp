@@ -1,0 +1,25 @@
+#include "core/PictureRegistration.h"
+
+#include <mutex>
+
+#include "platform/PlatformRegistration.h"
+
+namespace colvarin {
+
+void RegisterPictureClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // 1. The platform's own classes: wmf, emf, ico, bmp.
+    RegisterPlatformGraphics();
+    // 2. PNG.
+    // 3. JPEG.
+    RegisterJPEGImage();
+    // 4. The extra format readers (Targa, TIFF, SGI, PCX family, RLA, rle/dib, PSD, PPM, Autodesk, PCD, GIF, CUT).
+    // 5. GIF, with its clipboard format.
+    // 6. The system picture loader, for names without extension.
+    RegisterOleGraphic();
+    // 7. PCX, with its clipboard format.
+  });
+}
+
+}  // namespace colvarin

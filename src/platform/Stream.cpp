@@ -1,0 +1,258 @@
+#include "platform/Stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "platform/Exceptions.h"
+
+namespace colvarin {
+
+int64_t TStream::Size() {
+  const int64_t pos = Seek(0, TSeekOrigin::soCurrent);
+  const int64_t size = Seek(0, TSeekOrigin::soEnd);
+  Seek(pos, TSeekOrigin::soBeginning);
+  return size;
+}
+
+void TStream::SetSize(int64_t) { throw EStreamError(SSeekNotImplemented); }
+
+void TStream::ReadBuffer(void* Buffer, int64_t Count) {
+  if (Count != 0 && Read(Buffer, Count) != Count) throw EReadError(SReadError);
+}
+
+void TStream::WriteBuffer(const void* Buffer, int64_t Count) {
+  if (Count != 0 && Write(Buffer, Count) != Count) throw EWriteError(SWriteError);
+}
+
+uint8_t TStream::ReadByte() {
+  uint8_t b;
+  ReadBuffer(&b, 1);
+  return b;
+}
+
+uint16_t TStream::ReadWordLE() {
+  uint8_t b[2];
+  ReadBuffer(b, 2);
+  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+uint32_t TStream::ReadDWordLE() {
+  uint8_t b[4];
+  ReadBuffer(b, 4);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+void TStream::WriteWordLE(uint16_t Value) {
+  const uint8_t b[2] = {static_cast<uint8_t>(Value), static_cast<uint8_t>(Value >> 8)};
+  WriteBuffer(b, 2);
+}
+
+void TStream::WriteDWordLE(uint32_t Value) {
+  const uint8_t b[4] = {static_cast<uint8_t>(Value), static_cast<uint8_t>(Value >> 8),
+                        static_cast<uint8_t>(Value >> 16), static_cast<uint8_t>(Value >> 24)};
+  WriteBuffer(b, 4);
+}
+
+int64_t TStream::CopyFrom(TStream& Source, int64_t Count) {
+  if (Count == 0) {
+    Source.SetPosition(0);
+    Count = Source.Size();
+  }
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(Count, 1 << 16)));
+  int64_t left = Count;
+  while (left > 0) {
+    const int64_t n = std::min<int64_t>(left, static_cast<int64_t>(buffer.size()));
+    Source.ReadBuffer(buffer.data(), n);
+    WriteBuffer(buffer.data(), n);
+    left -= n;
+  }
+  return Count;
+}
+
+// ---- TFileStream
+
+TFileStream::TFileStream(const std::string& FileName, unsigned Mode) : FileName_(FileName) {
+  if ((Mode & 0xFF00) == fmCreate) {
+    Fd_ = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (Fd_ < 0) throw EFCreateError(Format(SFCreateError, {FileName}));
+    return;
+  }
+  int flags = O_RDONLY;
+  if ((Mode & 3) == fmOpenWrite) flags = O_WRONLY;
+  if ((Mode & 3) == fmOpenReadWrite) flags = O_RDWR;
+  Fd_ = ::open(FileName.c_str(), flags | O_CLOEXEC);
+  if (Fd_ >= 0) {
+    struct stat st {};
+    if (::fstat(Fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+      ::close(Fd_);
+      Fd_ = -1;
+    }
+  }
+  if (Fd_ < 0) throw EFOpenError(Format(SFOpenError, {FileName}));
+}
+
+TFileStream::~TFileStream() {
+  if (Fd_ >= 0) ::close(Fd_);
+}
+
+int64_t TFileStream::Read(void* Buffer, int64_t Count) {
+  auto* out = static_cast<uint8_t*>(Buffer);
+  int64_t done = 0;
+  while (done < Count) {
+    const ssize_t n = ::read(Fd_, out + done, static_cast<size_t>(Count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
+  const auto* in = static_cast<const uint8_t*>(Buffer);
+  int64_t done = 0;
+  while (done < Count) {
+    const ssize_t n = ::write(Fd_, in + done, static_cast<size_t>(Count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  const int whence = Origin == TSeekOrigin::soBeginning ? SEEK_SET
+                     : Origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                        : SEEK_END;
+  const off_t r = ::lseek(Fd_, static_cast<off_t>(Offset), whence);
+  if (r < 0) throw EStreamError(SSeekNotImplemented);
+  return r;
+}
+
+void TFileStream::SetSize(int64_t NewSize) {
+  if (::ftruncate(Fd_, static_cast<off_t>(NewSize)) != 0) throw EWriteError(SWriteError);
+  if (Position() > NewSize) SetPosition(NewSize);
+}
+
+void TFileStream::Flush() {
+  if (::fsync(Fd_) != 0 && errno != EINVAL && errno != EROFS) throw EWriteError(SWriteError);
+}
+
+// ---- TMemoryStream
+
+int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
+  const int64_t size = static_cast<int64_t>(Data_.size());
+  if (Count <= 0 || Position_ >= size) return 0;
+  const int64_t n = std::min(Count, size - Position_);
+  std::memcpy(Buffer, Data_.data() + Position_, static_cast<size_t>(n));
+  Position_ += n;
+  return n;
+}
+
+int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
+  if (Count <= 0) return 0;
+  const int64_t end = Position_ + Count;
+  if (end > static_cast<int64_t>(Data_.size())) {
+    try {
+      if (static_cast<size_t>(end) > Data_.capacity())
+        Data_.reserve(std::max(static_cast<size_t>(end), Data_.capacity() * 2));
+      Data_.resize(static_cast<size_t>(end));
+    } catch (const std::bad_alloc&) {
+      throw EOutOfMemory(SOutOfMemory);
+    }
+  }
+  std::memcpy(Data_.data() + Position_, Buffer, static_cast<size_t>(Count));
+  Position_ = end;
+  return Count;
+}
+
+int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  int64_t base = 0;
+  if (Origin == TSeekOrigin::soCurrent) base = Position_;
+  if (Origin == TSeekOrigin::soEnd) base = static_cast<int64_t>(Data_.size());
+  Position_ = std::max<int64_t>(0, base + Offset);
+  return Position_;
+}
+
+void TMemoryStream::SetSize(int64_t NewSize) {
+  try {
+    Data_.resize(static_cast<size_t>(std::max<int64_t>(0, NewSize)));
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory(SOutOfMemory);
+  }
+  Position_ = std::min(Position_, static_cast<int64_t>(Data_.size()));
+}
+
+std::vector<uint8_t> TMemoryStream::TakeData() {
+  Position_ = 0;
+  return std::move(Data_);
+}
+
+void TMemoryStream::Clear() {
+  Data_.clear();
+  Position_ = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream& Stream) {
+  Stream.SetPosition(0);
+  const int64_t n = Stream.Size();
+  SetSize(n);
+  Position_ = 0;
+  Stream.ReadBuffer(Data_.data(), n);
+}
+
+void TMemoryStream::LoadFromFile(const std::string& FileName) {
+  Data_ = ReadFileBytes(FileName);
+  Position_ = 0;
+}
+
+void TMemoryStream::SaveToStream(TStream& Stream) const {
+  Stream.WriteBuffer(Data_.data(), static_cast<int64_t>(Data_.size()));
+}
+
+void TMemoryStream::SaveToFile(const std::string& FileName) const {
+  TFileStream file(FileName, fmCreate);
+  SaveToStream(file);
+}
+
+// ---- TSpanStream
+
+int64_t TSpanStream::Read(void* Buffer, int64_t Count) {
+  const int64_t size = static_cast<int64_t>(Data_.size());
+  if (Count <= 0 || Position_ >= size) return 0;
+  const int64_t n = std::min(Count, size - Position_);
+  std::memcpy(Buffer, Data_.data() + Position_, static_cast<size_t>(n));
+  Position_ += n;
+  return n;
+}
+
+int64_t TSpanStream::Write(const void*, int64_t) { return 0; }
+
+int64_t TSpanStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  int64_t base = 0;
+  if (Origin == TSeekOrigin::soCurrent) base = Position_;
+  if (Origin == TSeekOrigin::soEnd) base = static_cast<int64_t>(Data_.size());
+  Position_ = std::max<int64_t>(0, base + Offset);
+  return Position_;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& FileName) {
+  TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+  const int64_t size = file.Size();
+  std::vector<uint8_t> data;
+  try {
+    data.resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory(SOutOfMemory);
+  }
+  file.ReadBuffer(data.data(), size);
+  return data;
+}
+
+}  // namespace colvarin

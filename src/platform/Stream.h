@@ -1,0 +1,129 @@
+// Byte streams: the abstract stream, files and growable memory.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+
+namespace colvarin {
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream : public TObject {
+public:
+  std::string ClassName() const override { return "TStream"; }
+
+  // Read and Write move up to Count bytes and return how many moved.
+  virtual int64_t Read(void* Buffer, int64_t Count) = 0;
+  virtual int64_t Write(const void* Buffer, int64_t Count) = 0;
+  virtual int64_t Seek(int64_t Offset, TSeekOrigin Origin) = 0;
+
+  int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+  void SetPosition(int64_t Pos) { Seek(Pos, TSeekOrigin::soBeginning); }
+  virtual int64_t Size();
+  virtual void SetSize(int64_t NewSize);
+  // Bytes left from the position to the end.
+  int64_t Remaining() { return Size() - Position(); }
+
+  // Raise EReadError / EWriteError unless exactly Count bytes move.
+  void ReadBuffer(void* Buffer, int64_t Count);
+  void WriteBuffer(const void* Buffer, int64_t Count);
+  void ReadBuffer(std::span<uint8_t> Buffer) { ReadBuffer(Buffer.data(), static_cast<int64_t>(Buffer.size())); }
+  void WriteBuffer(std::span<const uint8_t> Buffer) {
+    WriteBuffer(Buffer.data(), static_cast<int64_t>(Buffer.size()));
+  }
+  uint8_t ReadByte();
+  uint16_t ReadWordLE();
+  uint32_t ReadDWordLE();
+  void WriteByte(uint8_t Value) { WriteBuffer(&Value, 1); }
+  void WriteWordLE(uint16_t Value);
+  void WriteDWordLE(uint32_t Value);
+
+  // Copies Count bytes from Source at its position (Count 0: from its start to its end).
+  int64_t CopyFrom(TStream& Source, int64_t Count);
+};
+
+enum TFileMode : unsigned {
+  fmOpenRead = 0x0000,
+  fmOpenWrite = 0x0001,
+  fmOpenReadWrite = 0x0002,
+  fmShareDenyWrite = 0x0020,
+  fmShareDenyNone = 0x0040,
+  fmCreate = 0xFF00,
+};
+
+// A file opened for reading (fmOpenRead), writing, or created and truncated
+// (fmCreate). Opening raises EFOpenError, creating EFCreateError.
+class TFileStream : public TStream {
+public:
+  TFileStream(const std::string& FileName, unsigned Mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  std::string ClassName() const override { return "TFileStream"; }
+  int64_t Read(void* Buffer, int64_t Count) override;
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  void SetSize(int64_t NewSize) override;
+  const std::string& FileName() const { return FileName_; }
+  // Flushes to the disk; raises EWriteError when the system reports a failure.
+  void Flush();
+
+private:
+  std::string FileName_;
+  int Fd_ = -1;
+};
+
+// Memory that grows as it is written.
+class TMemoryStream : public TStream {
+public:
+  TMemoryStream() = default;
+  explicit TMemoryStream(std::vector<uint8_t> Data) : Data_(std::move(Data)) {}
+
+  std::string ClassName() const override { return "TMemoryStream"; }
+  int64_t Read(void* Buffer, int64_t Count) override;
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  int64_t Size() override { return static_cast<int64_t>(Data_.size()); }
+  void SetSize(int64_t NewSize) override;
+
+  uint8_t* Memory() { return Data_.data(); }
+  const uint8_t* Memory() const { return Data_.data(); }
+  std::span<const uint8_t> Bytes() const { return Data_; }
+  const std::vector<uint8_t>& Data() const { return Data_; }
+  std::vector<uint8_t> TakeData();
+  void Clear();
+  void LoadFromStream(TStream& Stream);
+  void LoadFromFile(const std::string& FileName);
+  void SaveToStream(TStream& Stream) const;
+  void SaveToFile(const std::string& FileName) const;
+
+private:
+  std::vector<uint8_t> Data_;
+  int64_t Position_ = 0;
+};
+
+// A read-only view of bytes owned by someone else.
+class TSpanStream : public TStream {
+public:
+  explicit TSpanStream(std::span<const uint8_t> Data) : Data_(Data) {}
+  std::string ClassName() const override { return "TSpanStream"; }
+  int64_t Read(void* Buffer, int64_t Count) override;
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  int64_t Size() override { return static_cast<int64_t>(Data_.size()); }
+
+private:
+  std::span<const uint8_t> Data_;
+  int64_t Position_ = 0;
+};
+
+// Reads a whole file into memory; raises EFOpenError when it cannot be opened.
+std::vector<uint8_t> ReadFileBytes(const std::string& FileName);
+
+}  // namespace colvarin
