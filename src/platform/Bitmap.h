@@ -109,6 +109,7 @@ private:
                   int64_t KeepRowBytes, int KeepWidth, int KeepHeight);
   void FillWhite(int FromX, int FromY);
   friend class TCanvas;
+  friend void ConvertPixelFormat(const TBitmap& Source, TBitmap& Target, TPixelFormat Format);
 
   int Width_ = 0;
   int Height_ = 0;
