@@ -1,0 +1,121 @@
+// The GIF picture: header, frames, settings and caches.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "gif/GIFException.h"
+#include "gif/GIFExtensions.h"
+#include "gif/GIFHeader.h"
+#include "gif/GIFSubImage.h"
+#include "gif/GIFSettings.h"
+#include "platform/Graphic.h"
+
+namespace colvarin {
+
+class TBitmap;
+class TCanvas;
+class TGIFPainter;
+
+class TGIFImage : public TGraphic {
+public:
+  TGIFImage();
+  ~TGIFImage() override;
+  std::string ClassName() const override { return "TGIFImage"; }
+  std::unique_ptr<TGraphic> NewInstance() const override { return std::make_unique<TGIFImage>(); }
+
+  void Clear();
+  // A graphic becomes a new frame by conversion; anything else is refused.
+  int Add(const TPersistent* Source);
+  // Appends a frame made for this picture.
+  int Add(std::unique_ptr<TGIFSubImage> Frame);
+
+  TGIFImageList& Images() { return Frames_; }
+  const TGIFImageList& Images() const { return Frames_; }
+  TGIFHeader& Header() { return Header_; }
+  const TGIFHeader& Header() const { return Header_; }
+  TGIFGlobalColorMap& GlobalColorMap() { return Header_.GlobalMap(); }
+  TColor ScreenBackgroundColor() { return GlobalColorMap().ColorAt(Header_.LogicalScreen.BackgroundColorIndex); }
+
+  int GetWidth() const override { return Header_.LogicalScreen.ScreenWidth; }
+  int GetHeight() const override { return Header_.LogicalScreen.ScreenHeight; }
+  bool GetEmpty() const override { return Frames_.Count() == 0; }
+  void SetWidth(int Value) override;
+  void SetHeight(int Value) override;
+  bool Equals(TGraphic& Other) override { return &Other == this; }
+
+  TGIFFileVersion FileVersion() const;
+  int MaxColorResolution() const;
+  int MaxBitsPerPixel() const;
+
+  const TPalette* GetPalette() const override;
+  void SetPalette(const TPalette* Value) override;
+  // Takes ownership of a new cached palette (none: drops the cache).
+  void SetPaletteHandle(std::unique_ptr<TPalette> Value);
+  // Dithering when rendering: gdDither, and gdAutoDither clear or a palette display.
+  bool ShouldDither() const;
+
+  void LoadFromStream(TStream& Stream) override;
+  void SaveToStream(TStream& Stream) override;
+  void LoadFromClipboardFormat(TClipboardFormat Format, const TClipboardData* Data,
+                               const TPalette* Palette) override;
+  void SaveToClipboardFormat(TClipboardFormat& Format, TClipboardData& Data,
+                             TPaletteHandle& Palette) override;
+
+  void Assign(const TPersistent* Source) override;
+  void Draw(TCanvas& Canvas, const TRect& Rect) override;
+  void DrawTiled(TCanvas& Canvas, const TRect& Rect, TBitmap& Bitmap);
+  // The whole logical screen as a bitmap (a cache); none for an empty picture.
+  TBitmap* RenderedBitmap();
+  void FreeRenderedBitmap();
+
+  // Painters: the animation of pictures with several frames.
+  TGIFPainter* StartPainter(TGIFPainter** Slot, TCanvas& Canvas, TGIFPaintOptions Options, const TRect& Rect);
+  void StopActivePainter();
+  void StopAllPainters();
+  // Tells every painter still listed that the picture is going away.
+  void DetachPainters();
+
+  void OptimizeFrames(TGIFOptimizeOptions Options, TReductionMethod Method, int Bits, TDitherKind Dither);
+
+  virtual void ReportWarning(TObject* Sender, int Severity, const std::string& Message);
+  // The picture's warning handler, as handed to encoders and writers.
+  TGIFWarning WarningHandler();
+
+  // Settings, copied from the module defaults.
+  TGIFPaintOptions PaintOptions = GIFImageDefaultPaintOptions;
+  TReductionMethod ReductionMethod = GIFImageDefaultColorReduction;
+  int PaletteBits = GIFImageDefaultColorReductionBits;
+  TDitherKind DitherKind = GIFImageDefaultDitherMode;
+  TCompressionKind CompressionKind = GIFImageDefaultCompression;
+  TThreadPriority PainterPriority = GIFImageDefaultThreadPriority;
+  int SpeedPercent = GIFImageDefaultAnimationSpeed;
+  TColor PaintBackground = GIFImageDefaultPaintBackground;
+  TGIFWarning OnFormatWarning;
+  TNotifyEvent OnPaintStart, OnPaintFrame, OnPaintFrameDone, OnPaintLoop, OnPaintEnd;
+
+  // Re-entrance guards of drawing and of GetPalette.
+  bool DrawBusy = false;
+  mutable bool PaletteBusy = false;
+  mutable std::unique_ptr<TPalette> CachedPalette;
+  std::unique_ptr<TBitmap> RenderedBitmap_;
+  // Live painters; the lock is re-entrant for the thread that holds it.
+  std::recursive_mutex PaintersLock;
+  std::vector<TGIFPainter*> Painters;
+  TGIFPainter* ActivePainter = nullptr;
+
+  // Pixels still allowed while one stream is read (damaged files must not make the
+  // reader allocate without bound).
+  int64_t LoadPixelBudget = 0;
+
+protected:
+  void AssignTo(TPersistent* Dest) const override;
+
+private:
+  TGIFImageList Frames_;
+  TGIFHeader Header_;
+};
+
+}  // namespace colvarin

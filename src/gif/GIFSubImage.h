@@ -1,0 +1,138 @@
+// One frame of a GIF picture: descriptor, local colour map, extensions and pixels.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gif/GIFColorMap.h"
+#include "gif/GIFExtension.h"
+#include "gif/GIFItem.h"
+#include "platform/Types.h"
+
+namespace colvarin {
+
+class TBitmap;
+class TCanvas;
+class TGraphic;
+class TGIFGraphicControlExtension;
+
+// The ten bytes of the image descriptor, as in the file.
+struct TGIFImageDescriptor {
+  uint8_t Separator = 0x2C;
+  uint16_t Left = 0;
+  uint16_t Top = 0;
+  uint16_t Width = 0;
+  uint16_t Height = 0;
+  uint8_t PackedFields = 0;
+};
+
+class TGIFSubImage : public TGIFItem {
+public:
+  explicit TGIFSubImage(TGIFImage* Picture);
+  // Leaves the picture's frame list first.
+  ~TGIFSubImage() override;
+  std::string ClassName() const override { return "TGIFSubImage"; }
+
+  void Clear();
+  bool PixelsEmpty() const;
+  bool Empty() const { return PixelsEmpty(); }
+
+  int Left() const { return Descriptor.Left; }
+  int Top() const { return Descriptor.Top; }
+  int Width() const { return Descriptor.Width; }
+  int Height() const { return Descriptor.Height; }
+  void SetLeft(int Value) { SetFrameBounds(Value, Top(), Width(), Height()); }
+  void SetTop(int Value) { SetFrameBounds(Left(), Value, Width(), Height()); }
+  void SetWidth(int Value) { SetFrameBounds(Left(), Top(), Value, Height()); }
+  void SetHeight(int Value) { SetFrameBounds(Left(), Top(), Width(), Value); }
+  TRect BoundsRect() const { return {Left(), Top(), Left() + Width(), Top() + Height()}; }
+  // Stores the bounds, reallocating (zeroed) pixels on a size change, and grows the
+  // logical screen when the frame sticks out of it.
+  void SetFrameBounds(int Left, int Top, int Width, int Height);
+  bool Interlaced() const { return (Descriptor.PackedFields & 0x40) != 0; }
+  void SetInterlaced(bool Value);
+
+  TGIFFileVersion FileVersion() const override;
+  int ColorResolution() const { return LocalMap_.TableBits() - 1; }
+  int BitsPerPixel() const { return LocalMap_.TableBits(); }
+  TGIFLocalColorMap& LocalMap() { return LocalMap_; }
+  const TGIFLocalColorMap& LocalMap() const { return LocalMap_; }
+  // The local map when it has entries, else the global one when it has, else the local one.
+  TGIFColorMap& ActiveMap();
+  TGIFExtensionList& Extensions() { return Extensions_; }
+  const TGIFExtensionList& Extensions() const { return Extensions_; }
+
+  // Pixels: Width x Height palette indexes, rows top to bottom, no padding.
+  std::vector<uint8_t> PixelData;
+  int PixelDataSize() const { return static_cast<int>(PixelData.size()); }
+  void AllocatePixels();
+  void FreePixels();
+  void EnsurePixels();
+  uint8_t* ScanRow(int Y);
+  uint8_t PixelAt(int X, int Y);
+
+  // The frame's palette: cached from the local map, else the picture's.
+  const TPalette* GetPalette();
+  void SetPalette(std::unique_ptr<TPalette> Value);
+  void SetPalette(std::nullptr_t) { SetPalette(std::unique_ptr<TPalette>()); }
+
+  void PrepareDescriptor();
+  // Compresses the pixels with the picture's compression kind.
+  void Encode(TStream& Stream);
+  // Reads one image data section into the pixels.
+  void Decode(TStream& Stream);
+  void SaveToStream(TStream& Stream) override;
+  void LoadFromStream(TStream& Stream) override;
+
+  // Copies from another frame, a bitmap, a graphic or a picture container.
+  void Assign(const TPersistent* Source) override;
+
+  // Rendering: the frame as a palette bitmap and its transparency mask (caches).
+  TBitmap* RenderBitmap();
+  std::unique_ptr<TBitmap> BuildBitmap();
+  std::unique_ptr<TBitmap> BuildDitheredBitmap();
+  bool MaskAvailable();
+  TRect ScaleToTarget(const TRect& Dest) const;
+  void PaintOnto(TCanvas& Canvas, const TRect& Dest, bool Tile, bool Transparent);
+  void StretchPaintTo(TCanvas& Canvas, const TRect& Dest, bool Tile, bool Transparent);
+  // Import helpers: marks the mask's non-zero pixels transparent.
+  void ApplyMask(const TBitmap& Mask);
+  void ApplyMaskHandle(const TBitmap* Mask);
+
+  // Optimisation of one frame.
+  void TrimTransparentBorder();
+  void MergeWithPrevious(TGIFSubImage* Previous);
+  bool HasRoomForTransparency();
+  int ChooseTransparentIndex();
+
+  TGIFImageDescriptor Descriptor;
+  std::unique_ptr<TBitmap> FrameBitmap;
+  // One bit per pixel, a set bit marks a transparent pixel.
+  std::unique_ptr<TBitmap> FrameMask;
+  bool MaskNeeded = true;
+  // True while the graphic control extension has its transparency flag set.
+  bool Transparent = false;
+  // The first graphic control extension (owned by the extension list).
+  TGIFGraphicControlExtension* ControlBlock = nullptr;
+  std::unique_ptr<TPalette> LocalPalette;
+
+protected:
+  void AssignTo(TPersistent* Dest) const override;
+
+private:
+  TGIFLocalColorMap LocalMap_;
+  TGIFExtensionList Extensions_;
+};
+
+class TGIFImageList : public TGIFList {
+public:
+  using TGIFList::TGIFList;
+  std::string ClassName() const override { return "TGIFImageList"; }
+  TGIFSubImage* SubImage(int Index) const { return static_cast<TGIFSubImage*>(Item(Index)); }
+  int Add(std::unique_ptr<TGIFSubImage> Frame) { return TGIFList::Add(std::move(Frame)); }
+  void SaveToStream(TStream& Stream) override;
+  void LoadFromStream(TStream& Stream, TGIFImage* Parent);
+};
+
+}  // namespace colvarin
