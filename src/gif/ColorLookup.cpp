@@ -1,0 +1,34 @@
+#include "gif/ColorLookup.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace colvarin {
+
+TFastColorLookup::TFastColorLookup(const TPalette* Palette)
+    : TColorLookup(0, TLookupKind::lkFast), NearestCache_(std::make_unique<int16_t[]>(32768)) {
+  if (Palette != nullptr) ColorCount_ = Palette->GetPaletteEntries(0, Entries_);
+  std::fill_n(NearestCache_.get(), 32768, int16_t{-1});
+  for (int i = 0; i < ColorCount_; ++i) {
+    const TPaletteEntry& e = Entries_[static_cast<size_t>(i)];
+    int16_t& slot = NearestCache_[static_cast<size_t>(CacheKey(e.peRed, e.peGreen, e.peBlue))];
+    if (slot < 0) slot = static_cast<int16_t>(i);
+  }
+}
+
+int TFastColorLookup::Search(int Key, uint8_t Red, uint8_t Green, uint8_t Blue) {
+  int best = 0;
+  int bestDistance = 0x30000;
+  for (int i = 0; i < ColorCount_; ++i) {
+    const TPaletteEntry& e = Entries_[static_cast<size_t>(i)];
+    const int d = std::abs(e.peRed - Red) + std::abs(e.peGreen - Green) + std::abs(e.peBlue - Blue);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  NearestCache_[static_cast<size_t>(Key)] = static_cast<int16_t>(best);
+  return best;
+}
+
+}  // namespace colvarin

@@ -1,0 +1,81 @@
+// Row access to platform bitmaps: a reader over an existing bitmap in a chosen
+// pixel format, and a writer that builds an in-memory device-independent
+// bitmap and hands it to its target bitmap when it is committed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Bitmap.h"
+#include "platform/Palette.h"
+#include "platform/Types.h"
+
+namespace colvarin {
+
+// Bytes of a row of Count pixels padded to a multiple of Alignment bits.
+int AlignedRowBytes(int Count, int BitsPerPixel, int Alignment);
+// Smallest n >= 1 with 2^n >= Colors; 0 for no colours.
+int BitsForColorCount(int Colors);
+
+class TDIB : public TObject {
+public:
+  TDIB(TBitmap& Bitmap, TPixelFormat PixelFormat) : Bitmap_(&Bitmap), PixelFormat_(PixelFormat) {}
+  std::string ClassName() const override { return "TDIB"; }
+  // Address of one pixel row; row 0 is the top row.
+  virtual uint8_t* ScanLine(int Row) = 0;
+  TBitmap& Bitmap() const { return *Bitmap_; }
+  TPixelFormat PixelFormat() const { return PixelFormat_; }
+
+protected:
+  TBitmap* Bitmap_;
+  TPixelFormat PixelFormat_;
+};
+
+// Converts the bitmap to the pixel format in place (it stays converted) and
+// hands out the bitmap's own rows.
+class TDIBReader : public TDIB {
+public:
+  TDIBReader(TBitmap& Bitmap, TPixelFormat PixelFormat);
+  std::string ClassName() const override { return "TDIBReader"; }
+  uint8_t* ScanLine(int Row) override { return Bitmap_->ScanLine(Row); }
+};
+
+// Builds an 8- or 24-bit picture row by row. The target bitmap receives it
+// only when the writer is committed (explicitly or at destruction); a writer
+// whose rows were never asked for leaves the target as it was.
+class TDIBWriter : public TDIB {
+public:
+  // Palette (may be none) fills the 8-bit colour table; it must outlive the writer.
+  TDIBWriter(TBitmap& Bitmap, const TPalette* Palette, int Height, int Width, TPixelFormat PixelFormat);
+  ~TDIBWriter() override;
+  TDIBWriter(const TDIBWriter&) = delete;
+  TDIBWriter& operator=(const TDIBWriter&) = delete;
+  std::string ClassName() const override { return "TDIBWriter"; }
+
+  uint8_t* ScanLine(int Row) override;
+  // Loads the picture into the target bitmap and releases the DIB; errors pass on.
+  void Commit();
+
+  int Width() const { return Width_; }
+  int Height() const { return Height_; }
+  int RowBytes() const { return RowBytes_; }
+
+private:
+  void AllocateDIB();
+  void EnsureDIB();
+  void ReleaseDIB();
+  void CommitToBitmap();
+  int BitCount() const { return PixelFormat_ == pf8bit ? 8 : 24; }
+  size_t HeaderSize() const { return PixelFormat_ == pf8bit ? 40 + 256 * 4 : 40; }
+
+  const TPalette* Palette_;
+  int Height_;
+  int Width_;
+  int RowBytes_ = 0;
+  // The whole BMP file: file header, information header, colour table and pixels,
+  // so that committing needs no further copy.
+  std::vector<uint8_t> File_;
+  uint8_t* Pixels_ = nullptr;
+};
+
+}  // namespace colvarin
