@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
@@ -59,6 +60,23 @@ TBitmap::TBitmap(int Width, int Height, TPixelFormat Format) {
   PixelFormat_ = Format;
   if (IsIndexedFormat(Format)) Palette_ = DefaultPaletteFor(Format);
   SetSize(Width, Height);
+}
+
+TBitmap::TBitmap(TBitmap&& Other) noexcept { *this = std::move(Other); }
+
+TBitmap& TBitmap::operator=(TBitmap&& Other) noexcept {
+  if (this == &Other) return *this;
+  Width_ = std::exchange(Other.Width_, 0);
+  Height_ = std::exchange(Other.Height_, 0);
+  PixelFormat_ = Other.PixelFormat_;
+  RowBytes_ = std::exchange(Other.RowBytes_, 0);
+  Bits_ = std::move(Other.Bits_);
+  Palette_ = std::move(Other.Palette_);
+  TransparentMode_ = Other.TransparentMode_;
+  TransparentColor_ = Other.TransparentColor_;
+  HandleType_ = Other.HandleType_;
+  TGraphic::SetTransparent(Other.Transparent());
+  return *this;
 }
 
 TBitmap::~TBitmap() = default;
@@ -351,7 +369,7 @@ void ConvertPixelFormat(const TBitmap& Source, TBitmap& Target, TPixelFormat For
     }
   } else {
     std::unique_ptr<TNearestColorCache> cache;
-    if (IsIndexedFormat(Format)) cache = std::make_unique<TNearestColorCache>(result.Palette_);
+    if (IsIndexedFormat(Format)) cache = std::make_unique<TNearestColorCache>(result.Palette_, Format == pf8bit);
     std::vector<uint8_t> bgr(static_cast<size_t>(w) * 3);
     for (int y = 0; y < h; ++y) {
       DecodeRow(Source.ScanLine(y), 0, w, from, srcPal, bgr.data());

@@ -35,6 +35,9 @@ class TBitmap : public TGraphic {
 public:
   TBitmap();
   TBitmap(int Width, int Height, TPixelFormat Format);
+  // Moving takes the pixels, palette and transparency; events and the canvas stay behind.
+  TBitmap(TBitmap&& Other) noexcept;
+  TBitmap& operator=(TBitmap&& Other) noexcept;
   ~TBitmap() override;
 
   std::string ClassName() const override { return "TBitmap"; }

@@ -259,7 +259,11 @@ void ReadBmp(TStream& Stream, TBitmap& Bitmap) {
   Stream.ReadBuffer(fileHeader, 14);
   if (fileHeader[0] != 'B' || fileHeader[1] != 'M') Invalid();
   const uint32_t offBits = Le32(fileHeader + 10);
-  ReadDibAt(Stream, offBits == 0 ? 0 : start + offBits, end, Bitmap, 0);
+  try {
+    ReadDibAt(Stream, offBits == 0 ? 0 : start + offBits, end, Bitmap, 0);
+  } catch (const EReadError&) {
+    Invalid();  // a header cut short is a damaged picture, not a stream failure
+  }
 }
 
 void ReadDib(TStream& Stream, int64_t DibSize, TBitmap& Bitmap, int HeightOverride) {
@@ -268,7 +272,11 @@ void ReadDib(TStream& Stream, int64_t DibSize, TBitmap& Bitmap, int HeightOverri
   // A view limited to the DIB, so the pixel reader cannot run into what follows.
   std::vector<uint8_t> block = ReadBlock(Stream, end - start);
   TSpanStream view(block);
-  ReadDibAt(view, 0, static_cast<int64_t>(block.size()), Bitmap, HeightOverride);
+  try {
+    ReadDibAt(view, 0, static_cast<int64_t>(block.size()), Bitmap, HeightOverride);
+  } catch (const EReadError&) {
+    Invalid();
+  }
   Stream.SetPosition(start + view.Position());
 }
 

@@ -31,10 +31,10 @@ void TPalette::Resize(int Count) {
   Entries_.resize(static_cast<size_t>(std::clamp(Count, 0, kMaxPaletteEntries)));
 }
 
-int TPalette::NearestIndex(uint8_t R, uint8_t G, uint8_t B) const {
-  int best = 0;
+int TPalette::NearestIndex(uint8_t R, uint8_t G, uint8_t B, int First) const {
+  int best = First;
   int bestDistance = 0x7FFFFFFF;
-  for (int i = 0; i < Count(); ++i) {
+  for (int i = First; i < Count(); ++i) {
     const TPaletteEntry& e = Entries_[static_cast<size_t>(i)];
     const int dr = e.peRed - R, dg = e.peGreen - G, db = e.peBlue - B;
     const int d = dr * dr + dg * dg + db * db;

@@ -47,7 +47,7 @@ public:
   void Resize(int Count);
 
   // Index of the entry nearest to the colour (squared distance; the lowest index wins ties).
-  int NearestIndex(uint8_t R, uint8_t G, uint8_t B) const;
+  int NearestIndex(uint8_t R, uint8_t G, uint8_t B, int First = 0) const;
 
   bool operator==(const TPalette&) const = default;
 

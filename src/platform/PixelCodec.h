@@ -14,13 +14,20 @@ namespace colvarin {
 // with few colours cost one table read per pixel and the answer stays exact.
 class TNearestColorCache {
 public:
-  explicit TNearestColorCache(const TPalette& Palette) : Palette_(Palette) { Keys_.fill(kEmpty); }
+  // KeepBlackAlone: only black itself maps to a black entry 0, so that masks
+  // converted to 8 bits keep index 0 for black and nothing else.
+  explicit TNearestColorCache(const TPalette& Palette, bool KeepBlackAlone = false)
+      : Palette_(Palette), KeepBlackAlone_(KeepBlackAlone && Palette.Count() > 1 && Palette.ColorOf(0) == 0) {
+    Keys_.fill(kEmpty);
+  }
   uint8_t Index(uint8_t R, uint8_t G, uint8_t B) {
     const uint32_t rgb = static_cast<uint32_t>(R) | (static_cast<uint32_t>(G) << 8) | (static_cast<uint32_t>(B) << 16);
     const uint32_t slot = (R >> 3) | ((G >> 3) << 5) | ((B >> 3) << 10);
     if (Keys_[slot] != rgb) {
       Keys_[slot] = rgb;
-      Values_[slot] = static_cast<uint8_t>(Palette_.NearestIndex(R, G, B));
+      int index = Palette_.NearestIndex(R, G, B);
+      if (index == 0 && KeepBlackAlone_ && rgb != 0) index = Palette_.NearestIndex(R, G, B, 1);
+      Values_[slot] = static_cast<uint8_t>(index);
     }
     return Values_[slot];
   }
@@ -28,6 +35,7 @@ public:
 private:
   static constexpr uint32_t kEmpty = 0xFFFFFFFF;
   const TPalette& Palette_;
+  bool KeepBlackAlone_;
   std::array<uint32_t, 32768> Keys_;
   std::array<uint8_t, 32768> Values_{};
 };

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "platform/Bitmap.h"
+#include "platform/Clipboard.h"
+#include "platform/Exceptions.h"
+#include "platform/Thread.h"
+
+using namespace colvarin;
+
+TEST(Clipboard, RegisteredFormatsAreStableNumbers) {
+  const TClipboardFormat gif = RegisterClipboardFormat("GIF Image");
+  EXPECT_GE(gif, 0xC000);
+  EXPECT_EQ(RegisterClipboardFormat("GIF Image"), gif);
+  EXPECT_NE(RegisterClipboardFormat("PCX Image"), gif);
+  EXPECT_EQ(GetClipboardFormatName(gif), "GIF Image");
+}
+
+TEST(Clipboard, BitmapGoesOnAndComesBack) {
+  TBitmap b(3, 2, pf8bit);
+  b.SetPixel(2, 1, clRed);
+  Clipboard().Assign(&b);
+  EXPECT_TRUE(Clipboard().HasFormat(CF_BITMAP));
+  EXPECT_TRUE(Clipboard().HasFormat(CF_PALETTE));
+  TBitmap back;
+  back.LoadFromClipboardFormat(CF_BITMAP, nullptr, nullptr);
+  EXPECT_EQ(back.Pixel(2, 1), clRed);
+  EXPECT_EQ(back.PixelFormat(), pf8bit);
+  EXPECT_THROW(back.LoadFromClipboardFormat(CF_TEXT, nullptr, nullptr), EInvalidGraphic);
+  Clipboard().Clear();
+  EXPECT_FALSE(Clipboard().HasFormat(CF_BITMAP));
+}
+
+namespace {
+class CountingThread : public TThread {
+public:
+  CountingThread() : TThread(true) {}
+  std::atomic<int> Ran{0};
+  bool SawMainThread = false;
+
+protected:
+  void Execute() override {
+    while (!Terminated() && Ran < 3) {
+      Synchronize([this] { SawMainThread = TThread::IsMainThread(); });
+      ++Ran;
+    }
+  }
+};
+}  // namespace
+
+TEST(Thread, SynchronizeRunsInTheMainThreadWhileItWaits) {
+  TThread::SetMainThread();
+  CountingThread t;
+  bool terminated = false;
+  t.OnTerminate = [&](TObject*) { terminated = TThread::IsMainThread(); };
+  EXPECT_TRUE(t.Suspended());
+  t.Resume();
+  t.WaitFor();
+  EXPECT_EQ(t.Ran, 3);
+  EXPECT_TRUE(t.SawMainThread);
+  EXPECT_TRUE(terminated);
+}
+
+TEST(Thread, ExceptionsOfSynchronisedCallsReachTheCaller) {
+  TThread::SetMainThread();
+  struct Thrower : TThread {
+    Thrower() : TThread(true) {}
+    bool Caught = false;
+    void Execute() override {
+      try {
+        Synchronize([] { throw EAbort("stop"); });
+      } catch (const EAbort&) {
+        Caught = true;
+      }
+    }
+  } t;
+  t.Resume();
+  t.WaitFor();
+  EXPECT_TRUE(t.Caught);
+}
+
+TEST(SimpleEvent, ReleasesOneWaitAndResets) {
+  TSimpleEvent e;
+  EXPECT_EQ(e.WaitFor(1), wrTimeout);
+  e.SetEvent();
+  EXPECT_EQ(e.WaitFor(0), wrSignaled);
+  EXPECT_EQ(e.WaitFor(1), wrTimeout);
+}
+
+TEST(ThreadList, LockedAccessSeesItems) {
+  TThreadList<int> list;
+  list.Add(1);
+  list.Add(2);
+  {
+    auto locked = list.LockList();
+    list.Remove(1);  // the lock is re-entrant
+    EXPECT_EQ(locked.Items.size(), 1u);
+  }
+  EXPECT_EQ(list.Count(), 1u);
+}
