@@ -1,0 +1,30 @@
+#include "ui/Application.h"
+
+#include "platform/Thread.h"
+#include "ui/ErrorBox.h"
+
+namespace colvarin {
+
+TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {
+  // Background threads hand their drawing to this thread; each queued call wakes
+  // the event loop, which runs it.
+  TThread::SetMainThread();
+  SetSynchronizeWakeup([this] {
+    QMetaObject::invokeMethod(this, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+  });
+}
+
+TApplication::~TApplication() { SetSynchronizeWakeup(nullptr); }
+
+bool TApplication::notify(QObject* Receiver, QEvent* Event) {
+  try {
+    return QApplication::notify(Receiver, Event);
+  } catch (const std::exception& error) {
+    ShowException(error);
+  } catch (...) {
+    ShowUnknownException();
+  }
+  return false;
+}
+
+}  // namespace colvarin
