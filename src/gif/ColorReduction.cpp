@@ -1,0 +1,110 @@
+#include "gif/ColorReduction.h"
+
+#include <algorithm>
+#include <array>
+
+#include "gif/ColorLookup.h"
+#include "gif/Dither.h"
+#include "gif/FixedPalettes.h"
+#include "gif/Quantizer.h"
+
+namespace colvarin {
+
+TPaletteHandle BuildOctreePalette(TDIBReader& Reader, int Colors, int TreeDepth, bool WithSystemColors) {
+  std::vector<TPaletteEntry> entries;
+  int limit = std::clamp(Colors, 1, 256);
+  int start = 0;
+  if (WithSystemColors) {
+    const TPalette& system = DefaultPalette();
+    entries.assign(256, TPaletteEntry{});
+    for (int i = 0; i < 10; ++i) {
+      entries[static_cast<size_t>(i)] = system[i];
+      entries[static_cast<size_t>(246 + i)] = system[10 + i];
+    }
+    limit = 236;
+    start = 10;
+  }
+
+  std::array<TRGBQuad, 256> table{};
+  int collected;
+  {
+    TColorQuantizer quantizer(limit, TreeDepth);
+    quantizer.AddBitmap(Reader);
+    collected = quantizer.CollectColors(table);
+  }
+
+  if (!WithSystemColors) entries.resize(static_cast<size_t>(std::min(collected, limit)));
+  for (int i = 0; i < limit && i < collected; ++i) {
+    const TRGBQuad& q = table[static_cast<size_t>(i)];
+    entries[static_cast<size_t>(start + i)] = {q.rgbRed, q.rgbGreen, q.rgbBlue, 0};
+  }
+  return std::make_unique<TPalette>(std::move(entries));
+}
+
+TPaletteHandle OctreePaletteForBitmap(TBitmap& Bitmap, int Colors, int TreeDepth, bool WithSystemColors) {
+  TDIBReader reader(Bitmap, pf24bit);
+  return BuildOctreePalette(reader, Colors, TreeDepth, WithSystemColors);
+}
+
+namespace {
+
+struct TMethodPalette {
+  TPaletteHandle Palette;
+  std::unique_ptr<TColorLookup> Lookup;
+};
+
+TMethodPalette MakeMethodPalette(TDIBReader& Reader, TReductionMethod Method, const TPalette* Given, int Bits) {
+  TMethodPalette m;
+  switch (Method) {
+    case rdSystem20: m.Palette = SystemPalette20(); break;
+    case rdHalftone: m.Palette = HalftonePalette(); break;
+    case rdSystemGray4: m.Palette = SystemGray4Palette(); break;
+    case rdBlackWhite:
+      m.Palette = BlackWhitePalette();
+      m.Lookup = std::make_unique<TMonochromeLookup>();
+      return m;
+    case rdGray256:
+      m.Palette = GrayPalette256();
+      m.Lookup = std::make_unique<TGrayScaleLookup>();
+      return m;
+    case rdWeb216:
+      m.Palette = WebPalette216();
+      m.Lookup = std::make_unique<TNetscapeColorLookup>();
+      return m;
+    case rdOctree: m.Palette = BuildOctreePalette(Reader, 1 << std::clamp(Bits, 0, 8), 8, false); break;
+    case rdOctreeSystem: m.Palette = BuildOctreePalette(Reader, 256, 8, true); break;
+    case rdGivenPalette:
+      if (Given != nullptr) m.Palette = std::make_unique<TPalette>(*Given);
+      break;
+    default: return m;
+  }
+  m.Lookup = std::make_unique<TFastColorLookup>(m.Palette.get());
+  return m;
+}
+
+}  // namespace
+
+std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Method, TDitherKind Dither,
+                                            const TPalette* Palette, int Bits) {
+  auto result = std::make_unique<TBitmap>();
+  if (Method == rdNone) {
+    result->Assign(&Bitmap);
+    result->SetPixelFormat(pf24bit);
+    return result;
+  }
+  TDIBReader reader(Bitmap, pf24bit);
+  TMethodPalette method = MakeMethodPalette(reader, Method, Palette, Bits);
+  if (!method.Lookup || method.Lookup->ColorCount() == 0) return result;
+
+  const int width = Bitmap.Width();
+  const int height = Bitmap.Height();
+  std::unique_ptr<TDitherEngine> engine = CreateDitherEngine(Dither, width, *method.Lookup);
+  if (!engine) return result;
+
+  TDIBWriter writer(*result, method.Palette.get(), height, width, pf8bit);
+  for (int y = 0; y < height; ++y) engine->DitherRow(reader.ScanLine(y), writer.ScanLine(y));
+  writer.Commit();
+  return result;
+}
+
+}  // namespace colvarin

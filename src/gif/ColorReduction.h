@@ -1,0 +1,30 @@
+// Colour reduction: choosing a palette for a true-colour picture and mapping
+// its pixels onto it.
+#pragma once
+
+#include <memory>
+
+#include "gif/DIB.h"
+#include "gif/GIFTypes.h"
+#include "platform/Bitmap.h"
+#include "platform/Palette.h"
+
+namespace colvarin {
+
+// Octree palette of a 24-bit reader's picture. With system colours the palette
+// has 256 entries: the ten low system colours at 0-9, the ten high ones at
+// 246-255 and at most 236 picture colours from 10 on (black where the picture
+// gave fewer). Without, it holds the collected colours only (at most Colors).
+TPaletteHandle BuildOctreePalette(TDIBReader& Reader, int Colors, int TreeDepth, bool WithSystemColors);
+// The same for a bitmap, which is converted to 24 bits in place.
+TPaletteHandle OctreePaletteForBitmap(TBitmap& Bitmap, int Colors, int TreeDepth, bool WithSystemColors);
+
+// A new 8-bit bitmap whose 256-entry colour table holds the method's palette,
+// or a 24-bit copy for rdNone. Bitmap is converted to 24 bits in place (except
+// for rdNone). Palette serves rdGivenPalette, Bits (1 to 8) rdOctree. An
+// unknown method or dither kind, or a palette without colours, gives an empty
+// bitmap.
+std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Method, TDitherKind Dither,
+                                            const TPalette* Palette, int Bits);
+
+}  // namespace colvarin

@@ -1,0 +1,79 @@
+// The octree colour quantizer: pixels are summed into the cells of an octree
+// whose leaves are the palette colours; when there are more leaves than the
+// limit, the deepest interior node made last is folded into one leaf.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "gif/DIB.h"
+#include "platform/Types.h"
+
+namespace colvarin {
+
+class TOctreeNode : public TObject {
+public:
+  std::string ClassName() const override { return "TOctreeNode"; }
+  // Children go from index 7 down to 0, as they were numbered.
+  ~TOctreeNode() override {
+    for (int i = 7; i >= 0; --i) Children[static_cast<size_t>(i)].reset();
+  }
+
+  bool Leaf = false;
+  uint32_t Pixels = 0;
+  // 64 bits: a 32-bit sum overflows for a white picture of 17 million pixels.
+  uint64_t SumRed = 0;
+  uint64_t SumGreen = 0;
+  uint64_t SumBlue = 0;
+  TOctreeNode* NextReducible = nullptr;
+  std::array<std::unique_ptr<TOctreeNode>, 8> Children;
+};
+
+// One collected colour, in colour-table order.
+struct TRGBQuad {
+  uint8_t rgbBlue = 0;
+  uint8_t rgbGreen = 0;
+  uint8_t rgbRed = 0;
+  uint8_t rgbReserved = 0;
+  bool operator==(const TRGBQuad&) const = default;
+};
+
+class TColorQuantizer : public TObject {
+public:
+  TColorQuantizer(int ColorLimit, int TreeDepth);
+  ~TColorQuantizer() override;
+  TColorQuantizer(const TColorQuantizer&) = delete;
+  TColorQuantizer& operator=(const TColorQuantizer&) = delete;
+  std::string ClassName() const override { return "TColorQuantizer"; }
+
+  // Feeds every pixel of a 24-bit reader, rows from the top, pixels from the left.
+  bool AddBitmap(TDIBReader& Reader);
+  // Feeds one row of blue-green-red pixels.
+  void AddRow(const uint8_t* Bgr, int Count);
+  void InsertColor(uint8_t Red, uint8_t Green, uint8_t Blue);
+  // Writes the leaf colours in cell order (at most Table.size()); returns how many.
+  int CollectColors(std::span<TRGBQuad> Table) const;
+
+  int Leaves() const { return Leaves_; }
+  int ColorLimit() const { return ColorLimit_; }
+  int TreeDepth() const { return TreeDepth_; }
+  const TOctreeNode* Root() const { return Root_.get(); }
+
+private:
+  // False when no interior node is left to fold.
+  bool MergeDeepest();
+  void FreeTree();
+
+  std::unique_ptr<TOctreeNode> Root_;
+  int Leaves_ = 0;
+  std::array<TOctreeNode*, 8> ReducibleLists_{};
+  int ColorLimit_;
+  int TreeDepth_;
+  // The leaf the last colour went into; no merge since means it still stands.
+  TOctreeNode* LastLeaf_ = nullptr;
+  uint32_t LastColor_ = 0;
+};
+
+}  // namespace colvarin
