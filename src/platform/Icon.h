@@ -1,0 +1,60 @@
+// Icons (.ico): the best image of the file, its colour image and its AND mask.
+#pragma once
+
+#include <memory>
+
+#include "platform/Graphic.h"
+
+namespace colvarin {
+
+class TBitmap;
+
+// What the platform tells about an icon: its colour image and its AND mask
+// (1 bit, same size; set bits are transparent).
+struct TIconInfo {
+  const TBitmap* Color = nullptr;
+  const TBitmap* Mask = nullptr;
+};
+
+class TIcon : public TGraphic {
+public:
+  TIcon();
+  ~TIcon() override;
+
+  std::string ClassName() const override { return "TIcon"; }
+  std::unique_ptr<TGraphic> NewInstance() const override { return std::make_unique<TIcon>(); }
+
+  // Draws the colour image, leaving the destination where the mask is set.
+  void Draw(TCanvas& Canvas, const TRect& Rect) override;
+  int GetWidth() const override;
+  int GetHeight() const override;
+  bool GetEmpty() const override;
+  // An icon keeps its size: EInvalidGraphicOperation "Impossible de modifier la taille d'une icône".
+  void SetWidth(int Value) override;
+  void SetHeight(int Value) override;
+  // Icons always draw through their mask.
+  bool GetTransparent() const override { return true; }
+
+  // Reads an icon file and keeps its largest image, the deepest of equal sizes.
+  void LoadFromStream(TStream& Stream) override;
+  // Writes a file of one image: the colour image and the AND mask.
+  void SaveToStream(TStream& Stream) override;
+  void Assign(const TPersistent* Source) override;
+
+  // Empty bitmaps before anything is loaded.
+  const TBitmap& ColorImage() const { return *Color_; }
+  const TBitmap& AndMask() const { return *Mask_; }
+
+protected:
+  // A bitmap receives the colour image.
+  void AssignTo(TPersistent* Dest) const override;
+
+private:
+  std::unique_ptr<TBitmap> Color_;
+  std::unique_ptr<TBitmap> Mask_;
+};
+
+// The icon's colour image and AND mask; false for an empty icon.
+bool GetIconInfo(const TIcon& Icon, TIconInfo& Info);
+
+}  // namespace colvarin
