@@ -1,0 +1,85 @@
+// Drawing of PNG pictures with per-pixel alpha: blended into a copy of the target.
+#include <algorithm>
+#include <vector>
+
+#include "platform/Canvas.h"
+#include "readers/PngObject.h"
+
+namespace colvarin {
+
+namespace {
+
+inline void Blend(uint8_t* Target, uint8_t B, uint8_t G, uint8_t R, unsigned A) {
+  const unsigned inverse = 255 - A;
+  Target[0] = static_cast<uint8_t>((B * A + inverse * Target[0] + 255) >> 8);
+  Target[1] = static_cast<uint8_t>((G * A + inverse * Target[1] + 255) >> 8);
+  Target[2] = static_cast<uint8_t>((R * A + inverse * Target[2] + 255) >> 8);
+}
+
+inline int PackedIndex(const uint8_t* Row, int X, int Bits) {
+  switch (Bits) {
+    case 8: return Row[X];
+    case 4: return (Row[X >> 1] >> ((X & 1) ? 0 : 4)) & 0x0F;
+    default: return (Row[X >> 3] >> (7 - (X & 7))) & 1;
+  }
+}
+
+}  // namespace
+
+void TPNGObject::DrawAlphaBlended(TCanvas& Canvas, const TRect& Rect) const {
+  const TChunkIHDR& h = *Header();
+  TRect r{std::min(Rect.Left, Rect.Right), std::min(Rect.Top, Rect.Bottom), std::max(Rect.Left, Rect.Right),
+          std::max(Rect.Top, Rect.Bottom)};
+  const int width = r.Width();
+  const int height = r.Height();
+  if (width == 0 || height == 0) return;
+
+  std::unique_ptr<TBitmap> work;
+  try {
+    work = std::make_unique<TBitmap>(width, height, pf32bit);
+  } catch (const EOutOfMemory&) {
+    throw EPNGOutMemory(EPNGOutMemoryText);
+  }
+  const TRect whole = Bounds(0, 0, width, height);
+  work->Canvas().CopyRect(whole, Canvas, r);
+
+  const int imageWidth = h.Width();
+  const int imageHeight = h.Height();
+  std::vector<int> sourceX(static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x)
+    sourceX[static_cast<size_t>(x)] = static_cast<int>(int64_t{x} * imageWidth / width);
+
+  const TBitmap& image = h.Image();
+  const uint8_t type = h.ColorType();
+  // Palette pictures: colours and alphas of the entries the palette holds.
+  const TPalette* palette = h.DisplayPalette();
+  const TChunkPLTE* plte = Chunks_.ItemFromClass<TChunkPLTE>();
+  const TChunktRNS* trns = Chunks_.ItemFromClass<TChunktRNS>();
+  const int entries = std::min(plte ? plte->Count() : 0, palette ? palette->Count() : 0);
+  const int bits = image.BitCount();
+
+  for (int y = 0; y < height; ++y) {
+    const int sy = static_cast<int>(int64_t{y} * imageHeight / height);
+    const uint8_t* src = image.ScanLine(sy);
+    const uint8_t* alpha = h.AlphaPlane().empty() ? nullptr : h.AlphaPlane().data() + size_t(imageWidth) * sy;
+    uint8_t* dst = work->ScanLine(y);
+    for (int x = 0; x < width; ++x) {
+      const int sx = sourceX[static_cast<size_t>(x)];
+      uint8_t* t = dst + 4 * x;
+      if (type == COLOR_RGBALPHA) {
+        const uint8_t* p = src + 3 * sx;
+        Blend(t, p[0], p[1], p[2], alpha[sx]);
+      } else if (type == COLOR_GRAYSCALEALPHA) {
+        Blend(t, src[sx], src[sx], src[sx], alpha[sx]);
+      } else {
+        const int index = PackedIndex(src, sx, bits);
+        if (index >= entries) throw EPngError(EPngErrorText);
+        const TPaletteEntry& e = (*palette)[index];
+        Blend(t, e.peBlue, e.peGreen, e.peRed, trns ? trns->Values()[static_cast<size_t>(index)] : 255);
+      }
+    }
+  }
+  Canvas.StretchBlt(r, *work, whole, cmSrcCopy);
+}
+
+}  // namespace colvarin

@@ -1,0 +1,213 @@
+#include "readers/PngObject.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Canvas.h"
+#include "platform/Exceptions.h"
+#include "readers/PngImageData.h"
+
+namespace colvarin {
+
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+}  // namespace
+
+void TPNGObject::ResetGamma() {
+  for (int i = 0; i < 256; ++i) {
+    GammaLUT_[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    InverseGammaLUT_[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+  }
+}
+
+TChunkIHDR* TPNGObject::Header() const {
+  if (Chunks_.Count() == 0) return nullptr;
+  return dynamic_cast<TChunkIHDR*>(&Chunks_.Item(0));
+}
+
+int TPNGObject::GetWidth() const {
+  const TChunkIHDR* h = Header();
+  return h ? h->Width() : 0;
+}
+
+int TPNGObject::GetHeight() const {
+  const TChunkIHDR* h = Header();
+  return h ? h->Height() : 0;
+}
+
+void TPNGObject::LoadFromStream(TStream& Stream) {
+  Chunks_.Clear();
+  ResetGamma();
+  InterlaceMethod_ = 0;
+  DataDecoded_ = false;
+  FileBytes_.clear();
+
+  // The file is parsed from memory so that every size can be checked against what it holds.
+  const int64_t start = Stream.Position();
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(0, Stream.Remaining())));
+  bytes.resize(static_cast<size_t>(Stream.Read(bytes.data(), static_cast<int64_t>(bytes.size()))));
+  TSpanStream in(bytes);
+  const auto consumed = [&] { return std::min<int64_t>(in.Position(), static_cast<int64_t>(bytes.size())); };
+  try {
+    LoadChunks(in);
+  } catch (...) {
+    Stream.SetPosition(start + consumed());
+    throw;
+  }
+  Stream.SetPosition(start + consumed());
+  bytes.resize(static_cast<size_t>(consumed()));
+  FileBytes_ = std::move(bytes);
+  Changed();
+}
+
+void TPNGObject::LoadChunks(TStream& Stream) {
+  uint8_t signature[8];
+  if (Stream.Read(signature, 8) != 8 || std::memcmp(signature, kSignature, 8) != 0)
+    throw EPNGInvalidFileHeader(EPNGInvalidFileHeaderText);
+  for (;;) {
+    uint8_t head[8];
+    if (Stream.Read(head, 4) != 4 || Stream.Read(head + 4, 4) != 4) throw EPngUnexpectedEnd(EPngUnexpectedEndText);
+    const uint32_t length = ReadBigEndian32(head);
+    const std::string type(reinterpret_cast<const char*>(head + 4), 4);
+    if (Chunks_.Count() == 0 && type != "IHDR") throw EPNGIHDRNotFirst(EPNGIHDRNotFirstText);
+    if (type == "cHRM" || (type == "IDAT" && DataDecoded_)) {
+      Stream.Seek(int64_t{length} + 4, TSeekOrigin::soCurrent);
+      continue;
+    }
+    std::unique_ptr<TChunk> created = CreateChunk(*this, type);
+    const bool unknownCritical = created->ClassName() == "TChunk" && type[0] >= 'A' && type[0] <= 'Z';
+    TChunk& chunk = Chunks_.Add(std::move(created));
+    if (unknownCritical) throw EPNGUnknownCriticalChunk(EPNGUnknownCriticalChunkText);
+    chunk.LoadFromStream(Stream, length);
+    if (type == "IEND") break;
+  }
+  if (!DataDecoded_) throw EPNGNoImageData(EPNGNoImageDataText);
+}
+
+void TPNGObject::SaveToStream(TStream& Stream) { Stream.WriteBuffer(FileBytes_); }
+
+void TPNGObject::Assign(const TPersistent* Source) {
+  if (const auto* png = dynamic_cast<const TPNGObject*>(Source)) {
+    if (png == this) return;
+    if (png->Empty()) {
+      Chunks_.Clear();
+      FileBytes_.clear();
+      Changed();
+      return;
+    }
+    const std::vector<uint8_t> bytes = png->FileBytes_;
+    TSpanStream in(bytes);
+    LoadFromStream(in);
+    return;
+  }
+  TGraphic::Assign(Source);
+}
+
+const TPalette* TPNGObject::GetPalette() const {
+  const TChunkIHDR* h = Header();
+  if (!h) throw EPNGHeaderNotPresent(EPNGHeaderNotPresentText);
+  return h->DisplayPalette();
+}
+
+void TPNGObject::SetPalette(const TPalette* Value) {
+  TChunkIHDR* h = Header();
+  if (h && Value) h->SetDisplayPalette(*Value);
+}
+
+TPNGTransparencyMode TPNGObject::TransparencyMode() const {
+  const TChunkIHDR* h = Header();
+  if (!h) return tkOpaque;
+  if (h->ColorType() == COLOR_GRAYSCALEALPHA || h->ColorType() == COLOR_RGBALPHA) return tkAlpha;
+  const TChunktRNS* trns = Chunks_.ItemFromClass<TChunktRNS>();
+  if (!trns) return tkOpaque;
+  if (h->ColorType() == COLOR_PALETTE) return trns->SingleColorKey() ? tkColorKey : tkAlpha;
+  return tkColorKey;
+}
+
+TColor TPNGObject::ColorKey() const {
+  const TChunkIHDR* h = Header();
+  const TChunktRNS* trns = Chunks_.ItemFromClass<TChunktRNS>();
+  if (!h || !h->HasImage() || !trns) return clNone;
+  const auto& v = trns->Values();
+  switch (h->ColorType()) {
+    case COLOR_GRAYSCALE: {
+      // The key is the table entry that a pixel of the keyed grey is stored as.
+      const int key = (v[0] << 8) | v[1];
+      const int depth = h->BitDepth();
+      int index = depth == 16 ? v[0] : key;
+      if (depth < 16 && key > (1 << depth) - 1) return clNone;
+      if (depth == 2) index *= 5;
+      const TPalette* table = h->Image().GetPalette();
+      if (!table || index >= table->Count()) return clNone;
+      return table->ColorOf(index);
+    }
+    case COLOR_RGB: {
+      const auto& lut = GammaLUT_;
+      if (h->BitDepth() == 16) return RGB(lut[v[0]], lut[v[2]], lut[v[4]]);
+      if (v[0] != 0 || v[2] != 0 || v[4] != 0) return clNone;
+      return RGB(lut[v[1]], lut[v[3]], lut[v[5]]);
+    }
+    case COLOR_PALETTE: {
+      const TPalette* palette = h->DisplayPalette();
+      const int count = palette ? palette->Count() : 0;
+      for (int i = 0; i < count; ++i)
+        if (v[static_cast<size_t>(i)] == 0) return palette->ColorOf(i);
+      return clBlack;
+    }
+    default:
+      return clNone;
+  }
+}
+
+void TPNGObject::Draw(TCanvas& Canvas, const TRect& Rect) { DrawTo(Canvas, Rect); }
+
+void TPNGObject::DrawTo(TCanvas& Canvas, const TRect& Rect) const {
+  const TChunkIHDR* h = Header();
+  if (!h || !h->HasImage()) return;
+  const TRect source = Bounds(0, 0, h->Width(), h->Height());
+  switch (TransparencyMode()) {
+    case tkOpaque: Canvas.StretchBlt(Rect, h->Image(), source, cmSrcCopy); break;
+    case tkColorKey: Canvas.StretchBltTransparent(Rect, h->Image(), ColorKey()); break;
+    case tkAlpha: DrawAlphaBlended(Canvas, Rect); break;
+  }
+}
+
+void TPNGObject::AssignTo(TPersistent* Dest) const {
+  auto* bitmap = dynamic_cast<TBitmap*>(Dest);
+  const TChunkIHDR* h = Header();
+  if (!bitmap || !h || !h->HasImage()) {
+    TGraphic::AssignTo(Dest);
+    return;
+  }
+  const TPNGTransparencyMode mode = TransparencyMode();
+  TPixelFormat format = pf24bit;
+  if (mode != tkAlpha) {
+    switch (h->BitDepth()) {
+      case 1: format = pf1bit; break;
+      case 2: case 4: format = pf4bit; break;
+      default: format = h->ColorType() == COLOR_PALETTE ? pf8bit : pf24bit; break;
+    }
+  }
+  bitmap->SetSize(0, 0);
+  bitmap->SetPixelFormat(format);
+  // An indexed copy takes the picture's own colours, so that drawing keeps every pixel.
+  if (IsIndexedFormat(format)) bitmap->SetPalette(h->Image().GetPalette());
+  bitmap->SetSize(h->Width(), h->Height());
+  DrawTo(bitmap->Canvas(), Bounds(0, 0, h->Width(), h->Height()));
+  if (mode == tkColorKey) {
+    bitmap->SetTransparentMode(tmFixed);
+    bitmap->SetTransparentColor(ColorKey());
+    bitmap->SetTransparent(true);
+  }
+}
+
+void TPNGObject::SaveToClipboardFormat(TClipboardFormat& Format, TClipboardData& Data,
+                                       TPaletteHandle& Palette) {
+  TBitmap bitmap(Width(), Height(), pf24bit);
+  Draw(bitmap.Canvas(), Bounds(0, 0, Width(), Height()));
+  bitmap.SaveToClipboardFormat(Format, Data, Palette);
+}
+
+}  // namespace colvarin
