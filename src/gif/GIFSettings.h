@@ -7,6 +7,7 @@
 
 #include "gif/GIFTypes.h"
 #include "platform/Color.h"
+#include "platform/Thread.h"
 #include "platform/Types.h"
 
 namespace colvarin {
@@ -37,8 +38,6 @@ using TGIFPaintOptions = uint16_t;
 enum TGIFOptimizeOption : uint8_t { opCrop = 1, opMerge = 2, opCleanup = 4, opColorMaps = 8, opReduceColors = 16 };
 using TGIFOptimizeOptions = uint8_t;
 
-// The platform's thread priorities; tpNormal is the default of painters.
-enum TThreadPriority : uint8_t { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
 // Sender, severity (always 1: a warning) and message of a recoverable format problem.
 using TGIFWarning = std::function<void(TObject* Sender, int Severity, const std::string& Message)>;
