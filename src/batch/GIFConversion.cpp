@@ -1,0 +1,39 @@
+#include "batch/GIFConversion.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Canvas.h"
+
+namespace colvarin {
+
+std::unique_ptr<TBitmap> MakeWorkingBitmap(TGraphic& Picture) {
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->SetWidth(Picture.Width());
+  bitmap->SetHeight(Picture.Height());
+  bitmap->Canvas().Draw(0, 0, Picture);
+  bitmap->SetPixelFormat(pf24bit);
+  return bitmap;
+}
+
+std::unique_ptr<TGIFImage> MakeGIF(TGraphic& Picture, const TGIFConversion& Settings) {
+  const std::unique_ptr<TBitmap> bitmap = MakeWorkingBitmap(Picture);
+  auto gif = std::make_unique<TGIFImage>();
+  gif->ReductionMethod = Settings.ReductionMethod;
+  gif->DitherKind = Settings.DitherKind;
+  gif->CompressionKind = Settings.CompressionKind;
+  gif->Assign(bitmap.get());
+  return gif;
+}
+
+void SaveGIF(TGIFImage& GIF, const std::string& FileName) {
+  SaveFileAtomically(FileName, [&](TStream& Stream) { GIF.SaveToStream(Stream); });
+}
+
+std::string GIFFileNameFor(const std::string& FileName) {
+  const size_t slash = FileName.find_last_of('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = FileName.find_last_of('.');
+  if (dot == std::string::npos || dot < nameStart) return FileName + ".gif";
+  return FileName.substr(0, dot) + ".gif";
+}
+
+}  // namespace colvarin

@@ -1,0 +1,34 @@
+// The program's main job without windows: a picture becomes a GIF of one frame
+// (octree palette with the system colours, Floyd-Steinberg, LZW) and is saved.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "gif/GIFImage.h"
+#include "platform/Bitmap.h"
+
+namespace colvarin {
+
+struct TGIFConversion {
+  TReductionMethod ReductionMethod = rdOctreeSystem;
+  TDitherKind DitherKind = dkFloydSteinberg;
+  TCompressionKind CompressionKind = ckLZW;
+};
+
+// The working bitmap: made in the display's format at the picture's size, the
+// picture drawn on it at (0, 0) unscaled, then converted to 24 bits.
+std::unique_ptr<TBitmap> MakeWorkingBitmap(TGraphic& Picture);
+
+// A fresh GIF with the conversion's settings, the working bitmap of Picture assigned to it.
+std::unique_ptr<TGIFImage> MakeGIF(TGraphic& Picture, const TGIFConversion& Settings = {});
+
+// Writes the GIF beside FileName first and moves it into place once complete, so a
+// failed save leaves an existing file as it was and nothing half-written behind.
+void SaveGIF(TGIFImage& GIF, const std::string& FileName);
+
+// The GIF name proposed for a picture file: the text from the last dot of the name
+// part on becomes ".gif", or ".gif" is appended (a.b.jpg gives a.b.gif).
+std::string GIFFileNameFor(const std::string& FileName);
+
+}  // namespace colvarin

@@ -1,0 +1,21 @@
+// Reading a picture file as the 24-bit source bitmap that the adjustments and
+// the conversion work on.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Bitmap.h"
+
+namespace colvarin {
+
+// Any picture as a 24-bit bitmap of its size: bitmaps are converted, every other
+// kind is drawn unscaled on a white 24-bit bitmap (transparent parts stay white;
+// a picture of several frames gives its first).
+std::unique_ptr<TBitmap> SourceBitmapOf(TGraphic& Picture);
+
+// Loads FileName with the picture class its extension selects, as the desktop
+// program does, and returns its source bitmap. Errors of the reader pass on.
+std::unique_ptr<TBitmap> LoadSourceBitmap(const std::string& FileName);
+
+}  // namespace colvarin

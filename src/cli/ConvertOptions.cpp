@@ -1,0 +1,197 @@
+#include "cli/ConvertOptions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace colvarin {
+
+namespace {
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+// Accepts "octreesystem", "octree-system", "rdOctreeSystem" alike.
+std::string Key(const std::string& Name, const char* Prefix) {
+  std::string k;
+  for (char c : Lower(Name))
+    if (c != '-' && c != '_') k += c;
+  if (k.rfind(Prefix, 0) == 0) k.erase(0, 2);
+  return k;
+}
+
+bool ParseInt(const std::string& Text, int Low, int High, int& Value) {
+  int v = 0;
+  const char* end = Text.data() + Text.size();
+  const auto [ptr, ec] = std::from_chars(Text.data() + (Text.size() > 1 && Text[0] == '+' ? 1 : 0), end, v);
+  if (ec != std::errc() || ptr != end || v < Low || v > High) return false;
+  Value = v;
+  return true;
+}
+
+constexpr const char* kReductionNames[] = {"none",     "system20", "halftone", "systemgray4",  "blackwhite",
+                                           "gray256",  "web216",   "octree",   "octreesystem", "givenpalette"};
+constexpr const char* kDitherNames[] = {"nearest", "floydsteinberg", "stucki", "sierra",
+                                        "jarvisjudiceninke", "stevensonarce", "burkes"};
+
+}  // namespace
+
+bool ParseReductionMethod(const std::string& Name, TReductionMethod& Method) {
+  const std::string k = Key(Name, "rd");
+  for (size_t i = 0; i < std::size(kReductionNames); ++i)
+    if (k == kReductionNames[i]) {
+      Method = static_cast<TReductionMethod>(i);
+      return true;
+    }
+  return false;
+}
+
+bool ParseDitherKind(const std::string& Name, TDitherKind& Kind) {
+  const std::string k = Key(Name, "dk");
+  for (size_t i = 0; i < std::size(kDitherNames); ++i)
+    if (k == kDitherNames[i]) {
+      Kind = static_cast<TDitherKind>(i);
+      return true;
+    }
+  return false;
+}
+
+std::string ConvertUsage() {
+  return "Usage: colvarin-convert [options] FILE...\n"
+         "Converts each picture FILE into a 256-colour GIF written beside it (FILE with\n"
+         "its extension replaced by .gif).\n"
+         "\n"
+         "Options:\n"
+         "  -o, --output OUT         write the GIF to OUT (a single FILE only)\n"
+         "  -d, --output-dir DIR     write the GIFs into DIR\n"
+         "      --scale PERCENT      shrink to PERCENT of the size first (0-100, box filter; default 100)\n"
+         "      --brightness N       luminosity adjustment, -255 to 255 (default 0)\n"
+         "      --contrast N         contrast adjustment, -255 to 255 (default 0)\n"
+         "      --saturation N       saturation adjustment, -255 to 255 (default 0)\n"
+         "      --reduction METHOD   none, system20, halftone, systemgray4, blackwhite, gray256,\n"
+         "                           web216, octree, octreesystem (default)\n"
+         "      --dither KIND        nearest, floydsteinberg (default), stucki, sierra,\n"
+         "                           jarvisjudiceninke, stevensonarce, burkes\n"
+         "      --compression KIND   lzw (default) or rle\n"
+         "  -j, --jobs N             convert N files at a time (default: one per core)\n"
+         "  -q, --quiet              no progress line\n"
+         "  -h, --help               show this help\n"
+         "      --version            show the version\n"
+         "\n"
+         "The exit status is 0 only when every file was converted. A file that fails is\n"
+         "named with the reason, and no half-written GIF is left behind.\n";
+}
+
+TParsedOptions ParseConvertOptions(const std::vector<std::string>& Args) {
+  TParsedOptions result;
+  TConvertOptions& o = result.Options;
+  bool onlyFiles = false;
+  for (size_t i = 0; i < Args.size(); ++i) {
+    std::string arg = Args[i];
+    if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
+      o.Inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      onlyFiles = true;
+      continue;
+    }
+    std::string value;
+    bool inlineValue = false;
+    if (arg.rfind("--", 0) == 0) {
+      const size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+        inlineValue = true;
+      }
+    }
+    auto takeValue = [&](std::string& out) {
+      if (inlineValue) {
+        out = value;
+        return true;
+      }
+      if (i + 1 >= Args.size()) {
+        result.Error = "option " + arg + " needs a value";
+        return false;
+      }
+      out = Args[++i];
+      return true;
+    };
+    auto number = [&](int Low, int High, int& Out) {
+      std::string text;
+      if (!takeValue(text)) return false;
+      if (!ParseInt(text, Low, High, Out)) {
+        result.Error = "option " + arg + ": '" + text + "' is not a whole number from " + std::to_string(Low) +
+                       " to " + std::to_string(High);
+        return false;
+      }
+      return true;
+    };
+    std::string text;
+    if (arg == "-h" || arg == "--help") {
+      o.Help = true;
+    } else if (arg == "--version") {
+      o.Version = true;
+    } else if (arg == "-q" || arg == "--quiet") {
+      o.Quiet = true;
+    } else if (arg == "-o" || arg == "--output") {
+      if (!takeValue(o.Output)) return result;
+    } else if (arg == "-d" || arg == "--output-dir") {
+      if (!takeValue(o.OutputDir)) return result;
+    } else if (arg == "--scale") {
+      if (!number(0, 100, o.ScalePercent)) return result;
+    } else if (arg == "--brightness") {
+      if (!number(-255, 255, o.Brightness)) return result;
+    } else if (arg == "--contrast") {
+      if (!number(-255, 255, o.Contrast)) return result;
+    } else if (arg == "--saturation") {
+      if (!number(-255, 255, o.Saturation)) return result;
+    } else if (arg == "-j" || arg == "--jobs") {
+      if (!number(1, 1024, o.Jobs)) return result;
+    } else if (arg == "--reduction") {
+      if (!takeValue(text)) return result;
+      if (!ParseReductionMethod(text, o.Conversion.ReductionMethod)) {
+        result.Error = "unknown reduction method '" + text + "'";
+        return result;
+      }
+      if (o.Conversion.ReductionMethod == rdGivenPalette) {
+        result.Error = "--reduction givenpalette needs a palette, which the converter cannot take";
+        return result;
+      }
+    } else if (arg == "--dither") {
+      if (!takeValue(text)) return result;
+      if (!ParseDitherKind(text, o.Conversion.DitherKind)) {
+        result.Error = "unknown dither kind '" + text + "'";
+        return result;
+      }
+    } else if (arg == "--compression") {
+      if (!takeValue(text)) return result;
+      const std::string k = Lower(text);
+      if (k == "lzw")
+        o.Conversion.CompressionKind = ckLZW;
+      else if (k == "rle" || k == "runlength")
+        o.Conversion.CompressionKind = ckRunLength;
+      else {
+        result.Error = "unknown compression '" + text + "' (lzw or rle)";
+        return result;
+      }
+    } else {
+      result.Error = "unknown option " + arg;
+      return result;
+    }
+  }
+  if (o.Help || o.Version) return result;
+  if (o.Inputs.empty()) {
+    result.Error = "no picture file given";
+  } else if (!o.Output.empty() && o.Inputs.size() > 1) {
+    result.Error = "-o names one output file, but " + std::to_string(o.Inputs.size()) + " files were given";
+  } else if (!o.Output.empty() && !o.OutputDir.empty()) {
+    result.Error = "-o and --output-dir cannot be used together";
+  }
+  return result;
+}
+
+}  // namespace colvarin

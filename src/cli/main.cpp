@@ -1,0 +1,41 @@
+// colvarin-convert: converts pictures to GIF files from the command line.
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "cli/ConvertOptions.h"
+#include "cli/ConvertRun.h"
+#include "core/PictureRegistration.h"
+
+using namespace colvarin;
+
+int main(int argc, char** argv) {
+  const TParsedOptions parsed = ParseConvertOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.Error.empty()) {
+    std::cerr << "colvarin-convert: " << parsed.Error << "\nTry 'colvarin-convert --help'.\n";
+    return 2;
+  }
+  const TConvertOptions& options = parsed.Options;
+  if (options.Help) {
+    std::cout << ConvertUsage();
+    return 0;
+  }
+  if (options.Version) {
+    std::cout << "colvarin-convert 1.2\n";
+    return 0;
+  }
+  RegisterPictureClasses();
+  std::vector<TConvertJob> jobs = PlanConvertJobs(options);
+  const bool progress = !options.Quiet && ::isatty(STDERR_FILENO);
+  const int total = static_cast<int>(jobs.size());
+  const int failures = RunConvertJobs(jobs, options, [&](const TConvertJob& job, int finished) {
+    if (progress) std::fprintf(stderr, "\r\033[K[%d/%d] %s", finished, total, job.Input.c_str());
+    if (!job.Error.empty()) {
+      if (progress) std::fputs("\r\033[K", stderr);
+      std::fprintf(stderr, "colvarin-convert: %s: %s\n", job.Input.c_str(), job.Error.c_str());
+    }
+  });
+  if (progress) std::fprintf(stderr, "\r\033[K%d of %d converted\n", total - failures, total);
+  return failures == 0 ? 0 : 1;
+}
