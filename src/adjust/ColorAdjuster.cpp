@@ -126,6 +126,8 @@ void TColorAdjuster::BuildEffect(const TBitmap& Source) {
   if (Emboss_) {
     EmbossEffect(*effect);
   } else if (Mosaic_ > 0) {
+    // Set before the source was known, the block size meets its bound only now.
+    Mosaic_ = std::min(Mosaic_, std::max(Source.Width(), Source.Height()));
     MosaicEffect(*effect, Mosaic_);
   } else if (SplitBlur_ > 0) {
     SplitBlurEffect(*effect, SplitBlur_);

@@ -96,6 +96,12 @@ TEST(AdjusterSettings, MosaicIsBoundedByTheLoadedSource) {
   adjuster.SetSourceSize(0, 0);
   adjuster.SetPicMosaic(100);
   EXPECT_EQ(adjuster.PicMosaic(), 100);
+
+  // The bound applies once a rendering meets the source.
+  const TBitmap source(40, 10, pf24bit);
+  TBitmap picture;
+  adjuster.ApplyEffects(source, picture);
+  EXPECT_EQ(adjuster.PicMosaic(), 40);
 }
 
 TEST(AdjusterSettings, TileCountFollowsTheSmallestTile) {
