@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "gif/GIFRegistration.h"
 #include "platform/PlatformRegistration.h"
 
 namespace colvarin {
@@ -16,6 +17,7 @@ void RegisterPictureClasses() {
     RegisterJPEGImage();
     // 4. The extra format readers (Targa, TIFF, SGI, PCX family, RLA, rle/dib, PSD, PPM, Autodesk, PCD, GIF, CUT).
     // 5. GIF, with its clipboard format.
+    RegisterGIFImage();
     // 6. The system picture loader, for names without extension.
     RegisterOleGraphic();
     // 7. PCX, with its clipboard format.

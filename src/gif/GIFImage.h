@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "gif/GIFException.h"
@@ -18,6 +17,9 @@ namespace colvarin {
 class TBitmap;
 class TCanvas;
 class TGIFPainter;
+
+// The 216-colour web cube: entry 36r + 6g + b is (51r, 51g, 51b).
+std::unique_ptr<TPalette> WebCubePalette();
 
 class TGIFImage : public TGraphic {
 public:
@@ -102,8 +104,7 @@ public:
   mutable std::unique_ptr<TPalette> CachedPalette;
   std::unique_ptr<TBitmap> RenderedBitmap_;
   // Live painters; the lock is re-entrant for the thread that holds it.
-  std::recursive_mutex PaintersLock;
-  std::vector<TGIFPainter*> Painters;
+  TThreadList<TGIFPainter*> Painters;
   TGIFPainter* ActivePainter = nullptr;
 
   // Pixels still allowed while one stream is read (damaged files must not make the

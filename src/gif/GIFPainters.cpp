@@ -15,8 +15,7 @@ void TGIFImage::StopActivePainter() { RenderedBitmap_.reset(); }
 void TGIFImage::StopAllPainters() { RenderedBitmap_.reset(); }
 
 void TGIFImage::DetachPainters() {
-  std::lock_guard lock(PaintersLock);
-  Painters.clear();
+  Painters.Clear();
 }
 
 void TGIFImage::FreeRenderedBitmap() { RenderedBitmap_.reset(); }

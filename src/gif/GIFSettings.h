@@ -8,6 +8,7 @@
 #include "gif/GIFTypes.h"
 #include "platform/Color.h"
 #include "platform/Thread.h"
+#include "platform/Thread.h"
 #include "platform/Types.h"
 
 namespace colvarin {

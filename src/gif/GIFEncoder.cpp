@@ -1,0 +1,341 @@
+#include "gif/GIFEncoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "gif/GIFException.h"
+#include "platform/Exceptions.h"
+
+namespace colvarin {
+
+namespace {
+constexpr const char* sInvalidStreamOperation = "Invalid stream operation";
+}
+
+int64_t TGIFStream::Read(void*, int64_t) { throw Exception(sInvalidStreamOperation); }
+int64_t TGIFStream::Write(const void*, int64_t) { throw Exception(sInvalidStreamOperation); }
+int64_t TGIFStream::Seek(int64_t, TSeekOrigin) { throw Exception(sInvalidStreamOperation); }
+
+int64_t TGIFWriter::Write(const void* Buffer, int64_t Count) {
+  OutputDirty_ = true;
+  const auto* p = static_cast<const uint8_t*>(Buffer);
+  int64_t left = Count;
+  while (left > 0) {
+    const int n = static_cast<int>(std::min<int64_t>(left, 256 - BufferCount_));
+    std::memcpy(Buffer_ + BufferCount_, p, static_cast<size_t>(n));
+    BufferCount_ += n;
+    p += n;
+    left -= n;
+    if (BufferCount_ == 256) FlushBlock();
+  }
+  return Count;
+}
+
+void TGIFWriter::FlushBlock() {
+  Buffer_[0] = static_cast<uint8_t>(BufferCount_ - 1);
+  Target_->WriteBuffer(Buffer_, BufferCount_);
+  BufferCount_ = 1;
+  OutputDirty_ = false;
+}
+
+void TGIFEncoder::BadPixel() { throw GIFException(sBadPixelValue); }
+
+template <class F>
+bool TGIFEncoder::WalkPixels(F&& Visit) {
+  if (!Interlaced_) return Visit(Pixels_, static_cast<int64_t>(Width_) * Height_);
+  static constexpr int kFirst[4] = {0, 4, 2, 1};
+  static constexpr int kStep[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int row = kFirst[pass]; row < Height_; row += kStep[pass])
+      if (!Visit(Pixels_ + static_cast<int64_t>(row) * Width_, static_cast<int64_t>(Width_))) return false;
+  return true;
+}
+
+void TGIFEncoder::EncodeFrame(TStream& Stream, int Bits, int IndexLimit, const uint8_t* Pixels,
+                              bool Interlaced, int Height, int Width) {
+  CodeSize_ = Bits < 2 ? 2 : Bits;
+  Stream.WriteByte(static_cast<uint8_t>(CodeSize_));
+  InitialCodeWidth_ = CodeWidth_ = CodeSize_ + 1;
+  CodeLimit_ = (1 << CodeWidth_) - 1;
+  ClearCode_ = 1 << CodeSize_;
+  EndCode_ = ClearCode_ + 1;
+  FirstFreeCode_ = ClearCode_ + 2;
+  BitBucket_ = 0;
+  BitCount_ = 0;
+  IndexLimit_ = IndexLimit;
+  Pixels_ = Pixels;
+  Interlaced_ = Interlaced;
+  Height_ = Height;
+  Width_ = Width;
+  TGIFWriter writer(Stream);
+  writer.OnWarning = OnWarning;
+  Writer_ = &writer;
+  try {
+    if (Pixels && Height > 0 && Width > 0) EncodePixels();
+    EmitCode(EndCode_);
+  } catch (...) {
+    // What was compressed so far stays in the stream, without terminator.
+    try {
+      writer.Finish();
+    } catch (...) {
+    }
+    Writer_ = nullptr;
+    throw;
+  }
+  writer.Finish();
+  Writer_ = nullptr;
+  Stream.WriteByte(0);
+}
+
+void TGIFEncoder::EmitCode(int Code) {
+  if (BitCount_ == 0)
+    BitBucket_ = static_cast<uint32_t>(Code);
+  else
+    BitBucket_ = (BitBucket_ & ((1u << BitCount_) - 1)) | (static_cast<uint32_t>(Code) << BitCount_);
+  BitCount_ += CodeWidth_;
+  while (BitCount_ >= 8) {
+    Writer_->PutByte(static_cast<uint8_t>(BitBucket_));
+    BitBucket_ >>= 8;
+    BitCount_ -= 8;
+  }
+  if (Code == EndCode_) {
+    while (BitCount_ > 0) {
+      Writer_->PutByte(static_cast<uint8_t>(BitBucket_));
+      BitBucket_ >>= 8;
+      BitCount_ -= 8;
+    }
+  }
+}
+
+void TGIFEncoder::EmitClear() {
+  JustCleared_ = true;
+  EmitCode(ClearCode_);
+}
+
+// String table.
+void THashTable::Clear() { std::memset(Slots_, 0xFF, sizeof Slots_); }
+
+void THashTable::Insert(uint32_t Key, int Code) {
+  int h = static_cast<int>((Key ^ (Key >> 4)) % kSize);
+  while ((Slots_[h] >> 12) != 0xFFFFF) h = NextSlot(h);
+  Store(h, Key, Code);
+}
+
+int THashTable::Lookup(uint32_t Key) const {
+  int slot;
+  return Find(Key, slot);
+}
+
+// LZW.
+void TLZWEncoder::EmitCode(int Code) {
+  TGIFEncoder::EmitCode(Code);
+  if (NextCode_ > CodeLimit_ || JustCleared_) {
+    if (JustCleared_) {
+      CodeWidth_ = InitialCodeWidth_;
+      CodeLimit_ = (1 << InitialCodeWidth_) - 1;
+      JustCleared_ = false;
+    } else {
+      ++CodeWidth_;
+      CodeLimit_ = CodeWidth_ == 12 ? 4096 : (1 << CodeWidth_) - 1;
+    }
+  }
+}
+
+void TLZWEncoder::EmitClear() {
+  TGIFEncoder::EmitClear();
+  Table_->Clear();
+  NextCode_ = FirstFreeCode_;
+}
+
+void TLZWEncoder::EncodePixels() {
+  Table_ = std::make_unique<THashTable>();
+  struct TableReset {
+    std::unique_ptr<THashTable>& Table;
+    ~TableReset() { Table.reset(); }
+  } reset{Table_};
+  EmitClear();
+  THashTable& table = *Table_;
+  const int limit = IndexLimit_;
+  bool first = true;
+  int prefix = 0;
+  WalkPixels([&](const uint8_t* p, int64_t n) {
+    const uint8_t* end = p + n;
+    if (first) {
+      if (*p >= limit) BadPixel();
+      prefix = *p++;
+      first = false;
+    }
+    for (; p < end; ++p) {
+      const int pixel = *p;
+      if (pixel >= limit) BadPixel();
+      const uint32_t key = (static_cast<uint32_t>(prefix) << 8) | static_cast<uint32_t>(pixel);
+      int slot;
+      const int code = table.Find(key, slot);
+      if (code >= 0) {
+        prefix = code;
+        continue;
+      }
+      EmitCode(prefix);
+      prefix = pixel;
+      if (NextCode_ >= 4095) {
+        EmitClear();
+      } else {
+        table.Store(slot, key, NextCode_);
+        ++NextCode_;
+      }
+    }
+    return true;
+  });
+  EmitCode(prefix);
+}
+
+// Run-length.
+int TRLEEncoder::RunCost(int Count, int Limit) {
+  const int64_t t = static_cast<int64_t>(Limit) * (Limit + 1) / 2;
+  int64_t cost = (Count / t) * Limit;
+  const int64_t rest = Count % t;
+  if (rest > 0) {
+    // Smallest n with n (n + 1) >= 2 rest.
+    int64_t n = static_cast<int64_t>(std::sqrt(static_cast<double>(2 * rest)));
+    while (n * (n + 1) < 2 * rest) ++n;
+    while (n > 1 && (n - 1) * n >= 2 * rest) --n;
+    cost += n;
+  }
+  return static_cast<int>(cost);
+}
+
+void TRLEEncoder::EmitPlain(int Code) {
+  JustCleared_ = false;
+  EmitCode(Code);
+  ++CodesSinceClear_;
+  if (CodesSinceClear_ >= WidenAfter_) {
+    WidenAfter_ += 1 << CodeWidth_;
+    ++CodeWidth_;
+  }
+  if (CodesSinceClear_ >= ClearAfter_) EmitClear();
+}
+
+void TRLEEncoder::EmitClear() {
+  WidenAfter_ = InitialWidenAfter_;
+  ClearAfter_ = InitialClearAfter_;
+  CodesSinceClear_ = 0;
+  LongestRunCode_ = 0;
+  TGIFEncoder::EmitClear();
+  CodeWidth_ = InitialCodeWidth_;
+}
+
+void TRLEEncoder::ResetClearAfter() {
+  ClearAfter_ = InitialClearAfter_;
+  if (CodesSinceClear_ >= ClearAfter_) EmitClear();
+}
+
+void TRLEEncoder::FlushAfterClear(int Count) {
+  ClearAfter_ = RunCodeLimit_;
+  RunTablePixel_ = RunPixel_;
+  int n = 1;
+  while (Count > 0) {
+    if (n == 1) {
+      LongestRunCode_ = 1;
+      EmitPlain(RunPixel_);
+      --Count;
+    } else if (Count >= n) {
+      LongestRunCode_ = n;
+      EmitPlain(FirstFreeCode_ + n - 2);
+      Count -= n;
+    } else if (Count == 1) {
+      ++LongestRunCode_;
+      EmitPlain(RunPixel_);
+      Count = 0;
+    } else {
+      ++LongestRunCode_;
+      EmitPlain(FirstFreeCode_ + Count - 2);
+      Count = 0;
+    }
+    n = CodesSinceClear_ == 0 ? 1 : n + 1;
+  }
+  ResetClearAfter();
+}
+
+void TRLEEncoder::FlushPlainOrRestart(int Count) {
+  if (RunCost(Count, RunCodeLimit_) + 1 < Count) {
+    EmitClear();
+    FlushAfterClear(Count);
+  } else {
+    for (int i = 0; i < Count; ++i) EmitPlain(RunPixel_);
+  }
+}
+
+void TRLEEncoder::FlushByRunTable(int Count) {
+  int repeats = Count / LongestRunCode_;
+  int rest = Count % LongestRunCode_;
+  int extra = rest > 0 ? 1 : 0;
+  if (CodesSinceClear_ + repeats + extra > RunCodeLimit_) {
+    repeats = RunCodeLimit_ - CodesSinceClear_;
+    rest = Count - repeats * LongestRunCode_;
+    extra = 1 + RunCost(rest, RunCodeLimit_);
+  }
+  if (RunCost(Count, RunCodeLimit_) + 1 < repeats + extra) {
+    EmitClear();
+    FlushAfterClear(Count);
+    return;
+  }
+  ClearAfter_ = RunCodeLimit_;
+  for (int i = 0; i < repeats; ++i) EmitPlain(FirstFreeCode_ + LongestRunCode_ - 2);
+  if (rest > 0) {
+    if (JustCleared_)
+      FlushAfterClear(rest);
+    else if (rest == 1)
+      EmitPlain(RunPixel_);
+    else
+      EmitPlain(FirstFreeCode_ + rest - 2);
+  }
+  ResetClearAfter();
+}
+
+void TRLEEncoder::FlushRun(int Count) {
+  if (Count == 1)
+    EmitPlain(RunPixel_);
+  else if (JustCleared_)
+    FlushAfterClear(Count);
+  else if (LongestRunCode_ >= 2 && RunTablePixel_ == RunPixel_)
+    FlushByRunTable(Count);
+  else
+    FlushPlainOrRestart(Count);
+}
+
+void TRLEEncoder::EncodePixels() {
+  InitialWidenAfter_ = ClearCode_ - 1;
+  InitialClearAfter_ = CodeSize_ <= 3 ? 9 : ClearCode_ - 2;
+  RunCodeLimit_ = 4095 - FirstFreeCode_;
+  EmitClear();
+  RunPixel_ = -1;
+  int length = 0;
+  const int limit = IndexLimit_;
+  WalkPixels([&](const uint8_t* p, int64_t n) {
+    for (const uint8_t* end = p + n; p < end; ++p) {
+      const int pixel = *p;
+      if (pixel >= limit) BadPixel();
+      if (pixel == RunPixel_) {
+        // Runs are counted in int; a flush at the limit keeps them in range.
+        if (++length == 0x7FFFFFFF) {
+          FlushRun(length);
+          length = 0;
+        }
+        continue;
+      }
+      if (length > 0) FlushRun(length);
+      RunPixel_ = pixel;
+      length = 1;
+    }
+    return true;
+  });
+  if (length > 0) FlushRun(length);
+}
+
+std::unique_ptr<TGIFEncoder> CreateEncoder(TCompressionKind Kind) {
+  if (Kind == ckRunLength) return std::make_unique<TRLEEncoder>();
+  return std::make_unique<TLZWEncoder>();
+}
+
+}  // namespace colvarin

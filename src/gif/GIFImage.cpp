@@ -1,0 +1,241 @@
+#include "gif/GIFImage.h"
+
+#include "gif/GIFException.h"
+#include "platform/Bitmap.h"
+#include "platform/Clipboard.h"
+
+namespace colvarin {
+
+TGIFModuleSettings& GIFModuleSettings() {
+  static TGIFModuleSettings settings;
+  return settings;
+}
+
+std::unique_ptr<TPalette> WebCubePalette() {
+  std::vector<TPaletteEntry> entries;
+  entries.reserve(216);
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b)
+        entries.push_back({static_cast<uint8_t>(51 * r), static_cast<uint8_t>(51 * g), static_cast<uint8_t>(51 * b), 0});
+  return std::make_unique<TPalette>(std::move(entries));
+}
+
+TGIFImage::TGIFImage() : Frames_(this), Header_(this) { Clear(); }
+
+TGIFImage::~TGIFImage() {
+  StopAllPainters();
+  DetachPainters();
+  OnChange = nullptr;
+  OnProgress = nullptr;
+  Frames_.Clear();
+  RenderedBitmap_.reset();
+}
+
+void TGIFImage::Clear() {
+  StopAllPainters();
+  FreeRenderedBitmap();
+  Frames_.Clear();
+  Header_.GlobalMap().Clear();
+  Header_.LogicalScreen.ScreenWidth = 0;
+  Header_.LogicalScreen.ScreenHeight = 0;
+  Header_.PrepareScreenDescriptor();
+  SetPalette(nullptr);
+}
+
+int TGIFImage::Add(std::unique_ptr<TGIFSubImage> Frame) {
+  if (!Frame) throw GIFException(sUnsupportedClass);
+  const int index = Frames_.Add(std::move(Frame));
+  FreeRenderedBitmap();
+  Changed(this);
+  return index;
+}
+
+int TGIFImage::Add(const TPersistent* Source) {
+  if (dynamic_cast<const TGraphic*>(Source) == nullptr) throw GIFException(sUnsupportedClass);
+  auto frame = std::make_unique<TGIFSubImage>(this);
+  frame->Assign(Source);
+  return Add(std::move(frame));
+}
+
+void TGIFImage::SetWidth(int Value) {
+  for (int i = 0; i < Frames_.Count(); ++i) {
+    TGIFSubImage* f = Frames_.SubImage(i);
+    if (f->Left() + f->Width() > Value) throw GIFException(sBadWidth);
+  }
+  if (Value != Header_.LogicalScreen.ScreenWidth) {
+    Header_.LogicalScreen.ScreenWidth = static_cast<uint16_t>(Value);
+    FreeRenderedBitmap();
+    Changed(this);
+  }
+}
+
+void TGIFImage::SetHeight(int Value) {
+  for (int i = 0; i < Frames_.Count(); ++i) {
+    TGIFSubImage* f = Frames_.SubImage(i);
+    if (f->Top() + f->Height() > Value) throw GIFException(sBadHeight);
+  }
+  if (Value != Header_.LogicalScreen.ScreenHeight) {
+    Header_.LogicalScreen.ScreenHeight = static_cast<uint16_t>(Value);
+    FreeRenderedBitmap();
+    Changed(this);
+  }
+}
+
+TGIFFileVersion TGIFImage::FileVersion() const {
+  TGIFFileVersion version = fvUnknown;
+  for (int i = 0; i < Frames_.Count(); ++i) {
+    const TGIFFileVersion v = Frames_.SubImage(i)->FileVersion();
+    if (v > version) version = v;
+    if (version == fv89a) break;
+  }
+  return version;
+}
+
+int TGIFImage::MaxColorResolution() const {
+  int result = Header_.GlobalMap().TableBits() - 1;
+  for (int i = 0; i < Frames_.Count(); ++i) result = std::max(result, Frames_.SubImage(i)->ColorResolution());
+  return result;
+}
+
+int TGIFImage::MaxBitsPerPixel() const {
+  int result = Header_.GlobalMap().TableBits();
+  for (int i = 0; i < Frames_.Count(); ++i) result = std::max(result, Frames_.SubImage(i)->BitsPerPixel());
+  return result;
+}
+
+bool TGIFImage::ShouldDither() const {
+  return (PaintOptions & gdDither) && (!(PaintOptions & gdAutoDither) || GIFModuleSettings().PaletteDisplay);
+}
+
+const TPalette* TGIFImage::GetPalette() const {
+  if (PaletteBusy) throw GIFException(sNoColorTable);
+  PaletteBusy = true;
+  struct Guard {
+    bool& Flag;
+    ~Guard() { Flag = false; }
+  } guard{PaletteBusy};
+  if (RenderedBitmap_ && RenderedBitmap_->GetPalette()) return RenderedBitmap_->GetPalette();
+  if (CachedPalette) return CachedPalette.get();
+  if (ShouldDither()) {
+    CachedPalette = WebCubePalette();
+    return CachedPalette.get();
+  }
+  if (Header_.GlobalMap().Count() == 0)
+    return Frames_.Count() > 0 ? Frames_.SubImage(0)->GetPalette() : nullptr;
+  CachedPalette = Header_.GlobalMap().CreatePaletteHandle();
+  return CachedPalette.get();
+}
+
+void TGIFImage::SetPalette(const TPalette* Value) {
+  if (Value == CachedPalette.get()) return;
+  SetPaletteHandle(Value ? std::make_unique<TPalette>(*Value) : nullptr);
+}
+
+void TGIFImage::SetPaletteHandle(std::unique_ptr<TPalette> Value) {
+  if (Value.get() == CachedPalette.get()) return;
+  const TPalette* handle = Value.get();
+  CachedPalette = std::move(Value);
+  if (RenderedBitmap_) {
+    const TPalette* current = RenderedBitmap_->GetPalette();
+    const bool same = (current == nullptr && handle == nullptr) ||
+                      (current != nullptr && handle != nullptr && *current == *handle);
+    if (!same) {
+      FreeRenderedBitmap();
+      SetPaletteModified(true);
+      Changed(this);
+    }
+  }
+}
+
+void TGIFImage::ReportWarning(TObject* Sender, int Severity, const std::string& Message) {
+  if (OnFormatWarning) OnFormatWarning(Sender, Severity, Message);
+}
+
+TGIFWarning TGIFImage::WarningHandler() {
+  return [this](TObject* Sender, int Severity, const std::string& Message) {
+    ReportWarning(Sender ? Sender : this, Severity, Message);
+  };
+}
+
+void TGIFImage::SaveToStream(TStream& Stream) {
+  Progress(this, TProgressStage::psStarting, 0, false, TRect{}, sSaving);
+  try {
+    Header_.SaveToStream(Stream);
+    Frames_.SaveToStream(Stream);
+    TGIFTrailer trailer(this);
+    trailer.SaveToStream(Stream);
+  } catch (...) {
+    Progress(this, TProgressStage::psEnding, 0, true, TRect{}, sSaving);
+    throw;
+  }
+  Progress(this, TProgressStage::psEnding, 100, true, TRect{}, sSaving);
+}
+
+void TGIFImage::LoadFromStream(TStream& Stream) {
+  Progress(this, TProgressStage::psStarting, 0, false, TRect{}, sLoading);
+  try {
+    Clear();
+    const int64_t start = Stream.Position();
+    // Every frame of a damaged file is allocated in full, so the pixels of one load are
+    // bounded by the largest bitmap the platform accepts.
+    LoadPixelBudget = kMaxBitmapBytes;
+    try {
+      Header_.LoadFromStream(Stream);
+      Frames_.LoadFromStream(Stream, this);
+      TGIFTrailer trailer(this);
+      trailer.LoadFromStream(Stream);
+    } catch (...) {
+      Stream.SetPosition(start);
+      throw;
+    }
+  } catch (...) {
+    Progress(this, TProgressStage::psEnding, 0, true, TRect{}, sLoading);
+    throw;
+  }
+  Progress(this, TProgressStage::psEnding, 100, true, TRect{}, sLoading);
+}
+
+namespace {
+TClipboardFormat GIFClipboardFormat() {
+  static const TClipboardFormat format = RegisterClipboardFormat(sGIFClipboardFormat);
+  return format;
+}
+}  // namespace
+
+void TGIFImage::LoadFromClipboardFormat(TClipboardFormat Format, const TClipboardData* Data,
+                                        const TPalette* Palette) {
+  std::optional<TClipboardData> fetched;
+  if (Data == nullptr) {
+    fetched = Clipboard().GetAsHandle(Format);
+    if (fetched) Data = &*fetched;
+  }
+  if (Data != nullptr && Format == GIFClipboardFormat()) {
+    TMemoryStream stream(*Data);
+    LoadFromStream(stream);
+    return;
+  }
+  if (Data != nullptr && Format == CF_BITMAP) {
+    TBitmap bitmap;
+    bitmap.LoadFromClipboardFormat(Format, Data, Palette);
+    Assign(&bitmap);
+    return;
+  }
+  throw GIFException(SUnknownClipboardFormat);
+}
+
+void TGIFImage::SaveToClipboardFormat(TClipboardFormat& Format, TClipboardData& Data, TPaletteHandle& Palette) {
+  if (GetEmpty()) return;
+  if (TBitmap* bitmap = RenderedBitmap()) bitmap->SaveToClipboardFormat(Format, Data, Palette);
+  TMemoryStream stream;
+  SaveToStream(stream);
+  try {
+    Clipboard().SetAsHandle(GIFClipboardFormat(), stream.TakeData());
+  } catch (const GIFException&) {
+    throw;
+  } catch (const std::exception&) {
+    throw GIFException(sFailedPaste);
+  }
+}
+
+}  // namespace colvarin

@@ -1,0 +1,295 @@
+#include "gif/GIFSubImage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gif/GIFDecoder.h"
+#include "gif/GIFEncoder.h"
+#include "gif/GIFException.h"
+#include "gif/GIFExtensions.h"
+#include "gif/GIFImage.h"
+#include "platform/Bitmap.h"
+
+namespace colvarin {
+
+TGIFSubImage::TGIFSubImage(TGIFImage* Picture)
+    : TGIFItem(Picture), LocalMap_(this), Extensions_(Picture, this) {}
+
+TGIFSubImage::~TGIFSubImage() {
+  if (Picture_) Picture_->Images().Remove(this);
+  Clear();
+}
+
+void TGIFSubImage::Clear() {
+  Extensions_.Clear();
+  LocalMap_.Clear();
+  FreePixels();
+  SetFrameBounds(Left(), Top(), Width(), 0);
+  SetFrameBounds(Left(), Top(), 0, 0);
+  Transparent = false;
+  ControlBlock = nullptr;
+  FrameBitmap.reset();
+  FrameMask.reset();
+  MaskNeeded = true;
+}
+
+bool TGIFSubImage::PixelsEmpty() const { return PixelData.empty() || Width() == 0 || Height() == 0; }
+
+void TGIFSubImage::SetFrameBounds(int NewLeft, int NewTop, int NewWidth, int NewHeight) {
+  const bool resized = NewWidth != Width() || NewHeight != Height();
+  Descriptor.Left = static_cast<uint16_t>(NewLeft);
+  Descriptor.Top = static_cast<uint16_t>(NewTop);
+  Descriptor.Width = static_cast<uint16_t>(NewWidth);
+  Descriptor.Height = static_cast<uint16_t>(NewHeight);
+  if (resized) {
+    FrameBitmap.reset();
+    FrameMask.reset();
+    MaskNeeded = true;
+    AllocatePixels();
+  }
+  if (!Picture_) return;
+  bool exceeded = false;
+  if (Picture_->Width() < Left() + Width()) {
+    if (Picture_->Width() > 0) {
+      ReportWarning(1, sBadWidth);
+      exceeded = true;
+    }
+    Picture_->SetWidth(Left() + Width());
+  }
+  if (Picture_->Height() < Top() + Height()) {
+    if (Picture_->Height() > 0) {
+      ReportWarning(1, sBadHeight);
+      exceeded = true;
+    }
+    Picture_->SetHeight(Top() + Height());
+  }
+  if (exceeded) ReportWarning(1, sScreenSizeExceeded);
+}
+
+void TGIFSubImage::SetInterlaced(bool Value) {
+  if (Value)
+    Descriptor.PackedFields |= 0x40;
+  else
+    Descriptor.PackedFields &= static_cast<uint8_t>(~0x40);
+}
+
+TGIFFileVersion TGIFSubImage::FileVersion() const {
+  return LocalMap_.Sorted() || Extensions_.Count() > 0 ? fv89a : fv87a;
+}
+
+TGIFColorMap& TGIFSubImage::ActiveMap() {
+  if (LocalMap_.Count() > 0) return LocalMap_;
+  if (Picture_ && Picture_->GlobalColorMap().Count() > 0) return Picture_->GlobalColorMap();
+  return LocalMap_;
+}
+
+void TGIFSubImage::AllocatePixels() {
+  FreePixels();
+  const int64_t size = static_cast<int64_t>(Width()) * Height();
+  if (size == 0) return;
+  try {
+    PixelData.assign(static_cast<size_t>(size), 0);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory(SOutOfMemory);
+  }
+}
+
+void TGIFSubImage::FreePixels() {
+  PixelData.clear();
+  PixelData.shrink_to_fit();
+}
+
+void TGIFSubImage::EnsurePixels() {
+  if (PixelData.empty()) AllocatePixels();
+  if (PixelData.empty()) throw GIFException(sEmptyImage);
+}
+
+uint8_t* TGIFSubImage::ScanRow(int Y) {
+  if (Y < 0 || Y >= Height()) throw GIFException(sBadPixelCoordinates);
+  EnsurePixels();
+  return PixelData.data() + static_cast<size_t>(Y) * static_cast<size_t>(Width());
+}
+
+uint8_t TGIFSubImage::PixelAt(int X, int Y) {
+  if (X < 0 || X >= Width()) throw GIFException(sBadPixelCoordinates);
+  return ScanRow(Y)[X];
+}
+
+const TPalette* TGIFSubImage::GetPalette() {
+  if (FrameBitmap && FrameBitmap->GetPalette()) return FrameBitmap->GetPalette();
+  if (LocalPalette) return LocalPalette.get();
+  if (Picture_ && Picture_->ShouldDither()) {
+    LocalPalette = WebCubePalette();
+    return LocalPalette.get();
+  }
+  if (LocalMap_.Count() == 0) return Picture_ ? Picture_->GetPalette() : nullptr;
+  LocalPalette = LocalMap_.CreatePaletteHandle();
+  return LocalPalette.get();
+}
+
+void TGIFSubImage::SetPalette(std::unique_ptr<TPalette> Value) {
+  if (Value.get() == LocalPalette.get()) return;
+  const TPalette* handle = Value.get();
+  LocalPalette = std::move(Value);
+  if (FrameBitmap) {
+    const TPalette* current = FrameBitmap->GetPalette();
+    const bool same = (current == nullptr && handle == nullptr) ||
+                      (current != nullptr && handle != nullptr && *current == *handle);
+    if (!same) {
+      FrameBitmap.reset();
+      if (Picture_) {
+        Picture_->SetPaletteModified(true);
+        Picture_->Changed(Picture_);
+      }
+    }
+  }
+}
+
+void TGIFSubImage::PrepareDescriptor() {
+  if (LocalMap_.Count() == 0) {
+    Descriptor.PackedFields &= static_cast<uint8_t>(~(0x80 | 0x20 | 0x07));
+  } else {
+    uint8_t flags = 0x80;
+    if (LocalMap_.Sorted()) flags |= 0x20;
+    flags |= static_cast<uint8_t>((LocalMap_.TableBits() - 1) & 7);
+    Descriptor.PackedFields = flags;
+  }
+}
+
+void TGIFSubImage::Encode(TStream& Stream) {
+  int bits, limit;
+  if (LocalMap_.Count() > 0) {
+    bits = LocalMap_.TableBits();
+    limit = LocalMap_.Count();
+  } else {
+    bits = Picture_ ? Picture_->MaxBitsPerPixel() : 8;
+    limit = 1 << bits;
+  }
+  auto encoder = CreateEncoder(Picture_ ? Picture_->CompressionKind : ckLZW);
+  if (Picture_) encoder->OnWarning = Picture_->WarningHandler();
+  encoder->EncodeFrame(Stream, bits, limit, PixelData.empty() ? nullptr : PixelData.data(), Interlaced(),
+                       Height(), Width());
+}
+
+void TGIFSubImage::SaveToStream(TStream& Stream) {
+  Extensions_.SaveToStream(Stream);
+  if (PixelsEmpty()) return;
+  PrepareDescriptor();
+  uint8_t b[10] = {Descriptor.Separator,
+                   static_cast<uint8_t>(Descriptor.Left), static_cast<uint8_t>(Descriptor.Left >> 8),
+                   static_cast<uint8_t>(Descriptor.Top), static_cast<uint8_t>(Descriptor.Top >> 8),
+                   static_cast<uint8_t>(Descriptor.Width), static_cast<uint8_t>(Descriptor.Width >> 8),
+                   static_cast<uint8_t>(Descriptor.Height), static_cast<uint8_t>(Descriptor.Height >> 8),
+                   Descriptor.PackedFields};
+  Stream.WriteBuffer(b, 10);
+  LocalMap_.SaveToStream(Stream);
+  Encode(Stream);
+}
+
+void TGIFSubImage::Decode(TStream& Stream) {
+  const int64_t size = static_cast<int64_t>(Width()) * Height();
+  if (Picture_) {
+    // A damaged file must not make the reader allocate without bound.
+    if (size > Picture_->LoadPixelBudget) throw EOutOfMemory(SOutOfMemory);
+    Picture_->LoadPixelBudget -= size;
+  }
+  AllocatePixels();
+  if (Transparent && ControlBlock && !PixelData.empty())
+    std::memset(PixelData.data(), ControlBlock->TransparentIndex(), PixelData.size());
+  uint8_t codeSize;
+  if (Stream.Read(&codeSize, 1) != 1) return;
+  TGIFLZWDecoder decoder(Stream, codeSize, Picture_ ? Picture_->WarningHandler() : TGIFWarning());
+  if (PixelData.empty()) {
+    decoder.NextValue();
+    return;
+  }
+  const int width = Width(), height = Height();
+  bool complete;
+  if (!Interlaced()) {
+    complete = decoder.Fill(PixelData.data(), size) == size;
+  } else {
+    complete = true;
+    static constexpr int kFirst[4] = {0, 4, 2, 1};
+    static constexpr int kStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4 && complete; ++pass)
+      for (int row = kFirst[pass]; row < height && complete; row += kStep[pass])
+        complete = decoder.Fill(PixelData.data() + static_cast<int64_t>(row) * width, width) == width;
+  }
+  // After the last pixel the end code normally follows: consuming it skips the rest of
+  // the data up to its terminator. After an early end the stream is already there.
+  if (complete) decoder.NextValue();
+}
+
+void TGIFSubImage::LoadFromStream(TStream& Stream) {
+  Clear();
+  Extensions_.LoadFromStream(Stream, this);
+  const int next = ReadByteOrEnd(Stream);
+  if (next < 0) return;
+  Stream.Seek(-1, TSeekOrigin::soCurrent);
+  if (next == 0x3B || next == 0) return;
+  uint8_t b[10];
+  ReadExact(Stream, b, 10);
+  Descriptor.Separator = b[0];
+  Descriptor.Left = static_cast<uint16_t>(b[1] | (b[2] << 8));
+  Descriptor.Top = static_cast<uint16_t>(b[3] | (b[4] << 8));
+  Descriptor.Width = static_cast<uint16_t>(b[5] | (b[6] << 8));
+  Descriptor.Height = static_cast<uint16_t>(b[7] | (b[8] << 8));
+  Descriptor.PackedFields = b[9];
+  if (Descriptor.Width == 0 || Descriptor.Height == 0) {
+    if (Picture_) {
+      Descriptor.Width = static_cast<uint16_t>(Picture_->Width());
+      Descriptor.Height = static_cast<uint16_t>(Picture_->Height());
+    }
+    ReportWarning(1, sScreenSizeExceeded);
+  }
+  if (Descriptor.PackedFields & 0x80) LocalMap_.LoadFromStream(Stream, 2 << (Descriptor.PackedFields & 7));
+  Decode(Stream);
+  if (GIFModuleSettings().RenderOnLoad) RenderBitmap();
+}
+
+// Frame list.
+void TGIFImageList::SaveToStream(TStream& Stream) {
+  const int count = Count();
+  for (int i = 0; i < count; ++i) {
+    SubImage(i)->SaveToStream(Stream);
+    if (Picture_)
+      Picture_->Progress(this, TProgressStage::psRunning, static_cast<uint8_t>(MulDiv(i + 1, 100, count)), false,
+                         TRect{}, sSaving);
+  }
+}
+
+namespace {
+// The first byte that is not 0, or -1 at the end of the stream.
+int SkipZeros(TStream& Stream) {
+  int b;
+  do b = ReadByteOrEnd(Stream);
+  while (b == 0);
+  return b;
+}
+}  // namespace
+
+void TGIFImageList::LoadFromStream(TStream& Stream, TGIFImage* Parent) {
+  int b = SkipZeros(Stream);
+  if (b < 0) return;
+  while (b != 0x3B) {
+    Stream.Seek(-1, TSeekOrigin::soCurrent);
+    if (b != 0x21 && b != 0x2C) {
+      ReportWarning(1, sUnknownBlock);
+      break;
+    }
+    auto frame = std::make_unique<TGIFSubImage>(Parent);
+    frame->LoadFromStream(Stream);
+    Add(std::move(frame));
+    if (Parent) {
+      const int64_t size = Stream.Size();
+      const int percent = size > 0 ? static_cast<int>((Stream.Position() * 100 + size / 2) / size) : 100;
+      Parent->Progress(this, TProgressStage::psRunning, static_cast<uint8_t>(std::clamp(percent, 0, 100)),
+                       GIFModuleSettings().RenderOnLoad, TRect{}, sLoading);
+    }
+    b = SkipZeros(Stream);
+    if (b < 0) return;
+  }
+  Stream.Seek(-1, TSeekOrigin::soCurrent);
+}
+
+}  // namespace colvarin
