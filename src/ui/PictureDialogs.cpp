@@ -77,11 +77,6 @@ void TPictureFileDialog::SetFileName(const std::string& Value) {
   selectFile(QString::fromStdString(Value));
 }
 
-void TPictureFileDialog::SetPlacement(QWidget* Owner, QPoint Offset) {
-  PlacementOwner_ = Owner;
-  PlacementOffset_ = Offset;
-}
-
 bool TPictureFileDialog::Execute() {
   if (exec() != QDialog::Accepted) return false;
   const QStringList files = selectedFiles();
@@ -108,7 +103,7 @@ void TPictureFileDialog::PreviewFile(const QString& Path) {
 
 void TPictureFileDialog::showEvent(QShowEvent* Event) {
   QFileDialog::showEvent(Event);
-  if (PlacementOwner_ != nullptr) move(PlacementOwner_->frameGeometry().topLeft() + PlacementOffset_);
+  emit shown();
 }
 
 }  // namespace colvarin

@@ -38,10 +38,6 @@ public:
   const std::string& FileName() const { return FileName_; }
   void SetFileName(const std::string& Value);
 
-  // The dialog's top-left corner goes to the owner's top-left corner plus this
-  // offset each time it is shown.
-  void SetPlacement(QWidget* Owner, QPoint Offset);
-
   // Shows the dialog modally; true and FileName() set when confirmed.
   bool Execute();
 
@@ -49,14 +45,16 @@ public:
   // Shows the picture in the preview pane (nothing when it cannot be read).
   void PreviewFile(const QString& Path);
 
+signals:
+  // The dialog is about to appear: its owner may place it.
+  void shown();
+
 protected:
   void showEvent(QShowEvent* Event) override;
 
 private:
   std::vector<TFilterEntry> Filter_;
   std::string FileName_;
-  QWidget* PlacementOwner_ = nullptr;
-  QPoint PlacementOffset_;
   TImageAdapter* Preview_;
   QLabel* PreviewSize_;
 };

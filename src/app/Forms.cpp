@@ -1,0 +1,33 @@
+#include "app/Forms.h"
+
+#include <QApplication>
+
+#include "app/PrincipalForm.h"
+#include "app/ProposForm.h"
+
+namespace colvarin {
+
+TPrincipalForm* PrincipalForm = nullptr;
+TProposForm* ProposForm = nullptr;
+
+TApplicationForms::TApplicationForms() {
+  // 1. The main window: the first one created.
+  Principal_ = std::make_unique<TPrincipalForm>();
+  PrincipalForm = Principal_.get();
+  QObject::connect(PrincipalForm, &TPrincipalForm::terminateRequested, qApp, &QCoreApplication::quit);
+  // 2. InformationForm, the picture information window, is created here.
+  // 3. QuickReportImage, the print report, is created here.
+  // 4. The About box.
+  Propos_ = std::make_unique<TProposForm>(PrincipalForm);
+  ProposForm = Propos_.get();
+  // 5. MultipleForm, the batch window, is created here.
+}
+
+TApplicationForms::~TApplicationForms() {
+  ProposForm = nullptr;
+  Propos_.reset();
+  PrincipalForm = nullptr;
+  Principal_.reset();
+}
+
+}  // namespace colvarin

@@ -1,0 +1,28 @@
+// The program's windows, created once at start-up in a fixed order and living
+// until the program ends; other windows reach them through these references.
+#pragma once
+
+#include <memory>
+
+namespace colvarin {
+
+class TPrincipalForm;
+class TProposForm;
+
+extern TPrincipalForm* PrincipalForm;
+extern TProposForm* ProposForm;
+
+// Owns the windows; the references above point into it while it lives.
+class TApplicationForms {
+public:
+  TApplicationForms();
+  ~TApplicationForms();
+  TApplicationForms(const TApplicationForms&) = delete;
+  TApplicationForms& operator=(const TApplicationForms&) = delete;
+
+private:
+  std::unique_ptr<TPrincipalForm> Principal_;
+  std::unique_ptr<TProposForm> Propos_;
+};
+
+}  // namespace colvarin

@@ -1,0 +1,140 @@
+// The main window's command handlers.
+#include <QLabel>
+#include <QWidget>
+
+#include "app/Forms.h"
+#include "app/HelpTopics.h"
+#include "app/PrincipalForm.h"
+#include "app/ProposForm.h"
+#include "platform/Exceptions.h"
+#include "ui/ExTrackBar.h"
+#include "ui/HelpContext.h"
+#include "ui/HelpViewer.h"
+#include "ui/ImageAdapter.h"
+#include "ui/ImageColorizer.h"
+#include "ui/PictureDialogs.h"
+
+namespace colvarin {
+
+namespace {
+
+void ClearPicture(TPicture& Picture) { Picture.SetGraphic(static_cast<const TGraphic*>(nullptr)); }
+
+}  // namespace
+
+// " Effacer " on the source pane: the adjustments stay.
+void TPrincipalForm::Image6Click() { ClearPicture(Image1->PictureOriginal()); }
+
+// " Rafraîchir ": back to the picture without adjustments; the file is not read again.
+void TPrincipalForm::Image31Click() { ResetSliders(); }
+
+void TPrincipalForm::Image4Click() {
+  // " Couper " of the source pane: copy, then clear; comes with the clipboard commands.
+}
+
+void TPrincipalForm::Image32Click() {
+  // " Copier " of the adjusted picture; comes with the clipboard commands.
+}
+
+void TPrincipalForm::Image5Click() {
+  // " Coller " into the source pane; comes with the clipboard commands.
+}
+
+void TPrincipalForm::Image14Click() {
+  // " Imprimer " of the source picture; comes with the print report.
+}
+
+void TPrincipalForm::Image8Click() {
+  const bool confirmed = OpenDialogRunner_ ? OpenDialogRunner_(*OpenDialog1) : OpenDialog1->Execute();
+  // Any error but an invalid picture leaves the command here, sliders untouched.
+  if (confirmed) LoadSourcePicture(OpenDialog1->FileName());
+  ResetSliders();
+}
+
+void TPrincipalForm::LoadSourcePicture(const std::string& FileName) {
+  TPicture& source = Image1->PictureOriginal();
+  ClearPicture(source);
+  try {
+    source.LoadFromFile(FileName);
+  } catch (const EInvalidGraphic&) {
+    // Not a picture this program reads: the pane stays empty, without a message.
+    ClearPicture(source);
+  }
+}
+
+void TPrincipalForm::ResetSliders() {
+  TrackBarLUMINOSITE->SetPosition(0);
+  TrackBarCONTRASTE->SetPosition(0);
+  TrackBarSATURATION->SetPosition(0);
+}
+
+void TPrincipalForm::Image20Click() {
+  // " Convertir ": the adjusted picture as a GIF in the result pane; comes with the conversion.
+}
+
+void TPrincipalForm::Image23Click() {
+  // " Enregistrer ": save dialog, conversion and GIF file; comes with the conversion.
+}
+
+void TPrincipalForm::Image29Click() {
+  // " Informer ": the information window; comes with that window.
+}
+
+void TPrincipalForm::Image34Click() {
+  // " Multiplier ": the batch window, shown modally; comes with that window.
+}
+
+void TPrincipalForm::Image12Click() { HHComp1->ShowIndex(); }
+
+void TPrincipalForm::Image24Click() {
+  if (ProposForm != nullptr) ProposForm->exec();
+}
+
+// " Effacer " on the result pane.
+void TPrincipalForm::Image17Click() { ClearPicture(Image2->Picture()); }
+
+void TPrincipalForm::Image7Click() {
+  // " Couper " of the result pane; comes with the clipboard commands.
+}
+
+void TPrincipalForm::Image9Click() {
+  // " Copier " of the result picture; comes with the clipboard commands.
+}
+
+void TPrincipalForm::Image10Click() {
+  // " Coller " into the result pane; comes with the clipboard commands.
+}
+
+void TPrincipalForm::Image22Click() {
+  // " Imprimer " of the result picture; comes with the print report.
+}
+
+void TPrincipalForm::PopupMenu1Popup() {
+  if (CenteredMessageDlg(QStringLiteral("Voulez-vous vraiment quitter le programme ?           "), mtConfirmation,
+                         mbYes | mbNo) == mrYes)
+    emit terminateRequested();
+}
+
+void TPrincipalForm::TrackBarLUMINOSITEChange() {
+  Image1->SetPicBrightness(TrackBarLUMINOSITE->Position());
+  LabelLUMINOSITE->setText(QString::number(TrackBarLUMINOSITE->Position()));
+}
+
+void TPrincipalForm::TrackBarCONTRASTEChange() {
+  Image1->SetPicContrast(TrackBarCONTRASTE->Position());
+  LabelCONTRASTE->setText(QString::number(TrackBarCONTRASTE->Position()));
+}
+
+void TPrincipalForm::TrackBarSATURATIONChange() {
+  Image1->SetPicSaturation(TrackBarSATURATION->Position());
+  LabelSATURATION->setText(QString::number(TrackBarSATURATION->Position()));
+}
+
+// The sliders are worked with the mouse; the keyboard focus goes to the panel.
+void TPrincipalForm::TrackBarLUMINOSITEEnter() { Panel1->setFocus(Qt::OtherFocusReason); }
+void TPrincipalForm::TrackBarCONTRASTEEnter() { Panel1->setFocus(Qt::OtherFocusReason); }
+void TPrincipalForm::TrackBarSATURATIONEnter() { Panel1->setFocus(Qt::OtherFocusReason); }
+
+void TPrincipalForm::ShowContextHelp() { HHComp1->ShowPage(HelpPage(HelpContextFor(focusWidget(), this))); }
+
+}  // namespace colvarin

@@ -1,0 +1,141 @@
+// The main window: the source pane with its three adjustment sliders, the
+// result pane, and the icons of every command.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "ui/MessageDialog.h"
+
+class QLabel;
+
+namespace colvarin {
+
+class TExTrackBar;
+class THelpViewer;
+class TIconImage;
+class TImageAdapter;
+class TImageColorizer;
+class TPictureFileDialog;
+
+class TPrincipalForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TPrincipalForm(QWidget* Parent = nullptr);
+  ~TPrincipalForm() override;
+
+  // Panes.
+  TImageColorizer* Image1;
+  TImageAdapter* Image2;
+  // Left column: commands on the source pane.
+  TIconImage* Image6;   // " Effacer "
+  TIconImage* Image31;  // " Rafraîchir "
+  TIconImage* Image4;   // " Couper "
+  TIconImage* Image32;  // " Copier "
+  TIconImage* Image5;   // " Coller "
+  TIconImage* Image14;  // " Imprimer "
+  // Middle column.
+  TIconImage* Image8;   // " Ouvrir "
+  TIconImage* Image20;  // " Convertir "
+  TIconImage* Image23;  // " Enregistrer "
+  TIconImage* Image29;  // " Informer "
+  TIconImage* Image34;  // " Multiplier "
+  TIconImage* Image12;  // help
+  TIconImage* Image24;  // " A propos "
+  TIconImage* Image18;  // " Quitter "
+  // Right column: commands on the result pane.
+  TIconImage* Image17;  // " Effacer "
+  TIconImage* Image33;  // " Restaurer "
+  TIconImage* Image7;   // " Couper "
+  TIconImage* Image9;   // " Copier "
+  TIconImage* Image10;  // " Coller "
+  TIconImage* Image22;  // " Imprimer "
+  // Slider band.
+  QWidget* Panel1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* LabelLUMINOSITE;
+  QLabel* LabelCONTRASTE;
+  QLabel* LabelSATURATION;
+  TExTrackBar* TrackBarLUMINOSITE;
+  TExTrackBar* TrackBarCONTRASTE;
+  TExTrackBar* TrackBarSATURATION;
+  QLabel* Label5;
+  // Dialogs and help.
+  TPictureFileDialog* OpenDialog1;
+  TPictureFileDialog* SaveDialogGIF;
+  THelpViewer* HHComp1;
+
+  // The modal question box, centred over this window; returns the button pressed.
+  TModalResult CenteredMessageDlg(const QString& Message, TMsgDlgType Kind, TMsgDlgButtons Buttons);
+
+  // Command handlers.
+  void Image6Click();
+  void Image31Click();
+  void Image4Click();
+  void Image32Click();
+  void Image5Click();
+  void Image14Click();
+  void Image8Click();
+  void Image20Click();
+  void Image23Click();
+  void Image29Click();
+  void Image34Click();
+  void Image12Click();
+  void Image24Click();
+  void Image17Click();
+  void Image7Click();
+  void Image9Click();
+  void Image10Click();
+  void Image22Click();
+  void PopupMenu1Popup();
+  void TrackBarLUMINOSITEChange();
+  void TrackBarCONTRASTEChange();
+  void TrackBarSATURATIONChange();
+  void TrackBarLUMINOSITEEnter();
+  void TrackBarCONTRASTEEnter();
+  void TrackBarSATURATIONEnter();
+  void OpenDialog1Show();
+  void SaveDialogGIFShow();
+  // F1: the help topic of the focused control.
+  void ShowContextHelp();
+
+  // The path last confirmed in the open dialog; empty until the first.
+  const std::string& CurrentFileName() const;
+
+  // Seams for code that drives the window without a user: how questions are
+  // answered and how the open dialog is run (true: a file was confirmed; the
+  // runner may set the dialog's file name). Empty functions restore the dialogs.
+  using TQuestionRunner = std::function<TModalResult(const QString&, TMsgDlgType, TMsgDlgButtons)>;
+  void SetQuestionRunner(TQuestionRunner Runner) { QuestionRunner_ = std::move(Runner); }
+  using TFileDialogRunner = std::function<bool(TPictureFileDialog&)>;
+  void SetOpenDialogRunner(TFileDialogRunner Runner) { OpenDialogRunner_ = std::move(Runner); }
+
+signals:
+  // The user confirmed quitting; the application ends its event loop.
+  void terminateRequested();
+
+protected:
+  void contextMenuEvent(QContextMenuEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+
+private:
+  void BuildPanes();
+  void BuildIcons();
+  void BuildSliders();
+  void BuildBand();
+  void BuildDialogs();
+  void Wire(TIconImage* Icon, void (TPrincipalForm::*Handler)());
+  void PlaceDialog(QWidget* Dialog);
+  // Step of "Ouvrir" after the dialog: the file becomes the source picture.
+  void LoadSourcePicture(const std::string& FileName);
+  void ResetSliders();
+
+  TQuestionRunner QuestionRunner_;
+  TFileDialogRunner OpenDialogRunner_;
+  bool Centered_ = false;
+};
+
+}  // namespace colvarin
