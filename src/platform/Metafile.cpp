@@ -33,6 +33,12 @@ RendererSlot& Slot() {
   return slot;
 }
 
+// Frame sizes are in hundredths of a millimetre; shown at the screen's 96 dots per inch.
+int64_t FrameToPixels(int64_t Hundredths) {
+  const int64_t scaled = Hundredths * kScreenDpi;
+  return (scaled + (scaled >= 0 ? kHundredthMmPerInch / 2 : -kHundredthMmPerInch / 2)) / kHundredthMmPerInch;
+}
+
 [[noreturn]] void InvalidMetafile() { throw EInvalidGraphic(SInvalidMetafile); }
 
 uint16_t Word(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
@@ -161,11 +167,11 @@ void TMetafile::LoadFromStream(TStream& Stream) {
     Stream.SetPosition(start);
     std::vector<uint8_t> data = ReadBytes(Stream, totalBytes);
     CheckEmfRecords(data, headerBytes);
-    // The frame is in hundredths of a millimetre; the bounds, in device pixels, serve when it is empty.
+    // The bounds, in device pixels, serve when the frame is empty.
     const int64_t frameWidth = int64_t{Long(data, 32)} - Long(data, 24);
     const int64_t frameHeight = int64_t{Long(data, 36)} - Long(data, 28);
-    int64_t width = frameWidth * kScreenDpi / kHundredthMmPerInch;
-    int64_t height = frameHeight * kScreenDpi / kHundredthMmPerInch;
+    int64_t width = FrameToPixels(frameWidth);
+    int64_t height = FrameToPixels(frameHeight);
     if (width <= 0 || height <= 0) {
       width = int64_t{Long(data, 16)} - Long(data, 8) + 1;
       height = int64_t{Long(data, 20)} - Long(data, 12) + 1;
@@ -232,9 +238,9 @@ void TMetafile::SaveToStream(TStream& Stream) {
   if (Enhanced_) {
     std::vector<uint8_t> data = Data_;
     const int32_t frameLeft = Long(data, 24), frameTop = Long(data, 28);
-    if (int64_t{Long(data, 32) - int64_t{frameLeft}} * kScreenDpi / kHundredthMmPerInch != Width_)
+    if (FrameToPixels(int64_t{Long(data, 32)} - frameLeft) != Width_)
       SetDWord(data, 32, static_cast<uint32_t>(frameLeft + MulDiv(Width_, kHundredthMmPerInch, kScreenDpi)));
-    if (int64_t{Long(data, 36) - int64_t{frameTop}} * kScreenDpi / kHundredthMmPerInch != Height_)
+    if (FrameToPixels(int64_t{Long(data, 36)} - frameTop) != Height_)
       SetDWord(data, 36, static_cast<uint32_t>(frameTop + MulDiv(Height_, kHundredthMmPerInch, kScreenDpi)));
     Stream.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
     return;
