@@ -4,6 +4,7 @@
 
 #include "gif/GIFRegistration.h"
 #include "platform/PlatformRegistration.h"
+#include "readers/ReaderRegistration.h"
 
 namespace colvarin {
 
@@ -13,14 +14,17 @@ void RegisterPictureClasses() {
     // 1. The platform's own classes: wmf, emf, ico, bmp.
     RegisterPlatformGraphics();
     // 2. PNG.
+    RegisterPNGObject();
     // 3. JPEG.
     RegisterJPEGImage();
     // 4. The extra format readers (Targa, TIFF, SGI, PCX family, RLA, rle/dib, PSD, PPM, Autodesk, PCD, GIF, CUT).
+    RegisterTargaGraphic();
     // 5. GIF, with its clipboard format.
     RegisterGIFImage();
     // 6. The system picture loader, for names without extension.
     RegisterOleGraphic();
     // 7. PCX, with its clipboard format.
+    RegisterPCXImage();
   });
 }
 

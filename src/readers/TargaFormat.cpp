@@ -1,0 +1,104 @@
+#include "readers/TargaFormat.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Bitmap.h"
+
+namespace colvarin {
+
+void TTargaHeader::Read(std::span<const uint8_t, kSize> B) {
+  const auto word = [&](size_t at) { return static_cast<uint16_t>(B[at] | (B[at + 1] << 8)); };
+  IDLength = B[0];
+  ColorMapType = B[1];
+  ImageType = B[2];
+  ColorMapStart = word(3);
+  ColorMapLength = word(5);
+  ColorMapEntrySize = B[7];
+  XOrigin = word(8);
+  YOrigin = word(10);
+  Width = word(12);
+  Height = word(14);
+  PixelDepth = B[16];
+  ImageDescriptor = B[17];
+}
+
+void TTargaHeader::Write(TStream& Stream) const {
+  Stream.WriteByte(IDLength);
+  Stream.WriteByte(ColorMapType);
+  Stream.WriteByte(ImageType);
+  Stream.WriteWordLE(ColorMapStart);
+  Stream.WriteWordLE(ColorMapLength);
+  Stream.WriteByte(ColorMapEntrySize);
+  Stream.WriteWordLE(XOrigin);
+  Stream.WriteWordLE(YOrigin);
+  Stream.WriteWordLE(Width);
+  Stream.WriteWordLE(Height);
+  Stream.WriteByte(PixelDepth);
+  Stream.WriteByte(ImageDescriptor);
+}
+
+TTargaPacketResult DecodeTargaPackets(std::span<const uint8_t> Source, std::span<uint8_t> Dest,
+                                      int BytesPerPixel) {
+  TTargaPacketResult r;
+  if (BytesPerPixel <= 0) return r;
+  const size_t bpp = static_cast<size_t>(BytesPerPixel);
+  const uint8_t* in = Source.data();
+  const size_t size = Source.size();
+  uint8_t* out = Dest.data();
+  const size_t n = Dest.size();
+  size_t pos = 0;
+  while (r.Produced < n && pos < size) {
+    const uint8_t head = in[pos];
+    const size_t bytes = ((head & 0x7Fu) + 1) * bpp;
+    const size_t wanted = std::min(bytes, n - r.Produced);
+    if (head & 0x80) {
+      if (pos + 1 + bpp > size) break;
+      const uint8_t* value = in + pos + 1;
+      for (size_t i = 0; i < wanted; ++i) out[r.Produced + i] = value[i % bpp];
+      r.Produced += wanted;
+      pos += 1 + bpp;
+    } else {
+      const size_t available = std::min(wanted, size - pos - 1);
+      std::memcpy(out + r.Produced, in + pos + 1, available);
+      r.Produced += available;
+      if (available < wanted) break;
+      pos += 1 + bytes;
+    }
+  }
+  r.Consumed = pos;
+  return r;
+}
+
+void EncodeTargaPackets(std::span<const uint8_t> Row, int BytesPerPixel, std::vector<uint8_t>& Out) {
+  const size_t bpp = static_cast<size_t>(BytesPerPixel);
+  const size_t pixels = Row.size() / bpp;
+  const auto same = [&](size_t a, size_t b) { return std::memcmp(&Row[a * bpp], &Row[b * bpp], bpp) == 0; };
+  size_t i = 0;
+  while (i < pixels) {
+    size_t run = 1;
+    while (i + run < pixels && run < 128 && same(i, i + run)) ++run;
+    if (run > 1) {
+      Out.push_back(static_cast<uint8_t>(0x80 | (run - 1)));
+      Out.insert(Out.end(), Row.begin() + static_cast<ptrdiff_t>(i * bpp),
+                 Row.begin() + static_cast<ptrdiff_t>((i + 1) * bpp));
+      i += run;
+      continue;
+    }
+    size_t literal = 1;
+    while (i + literal < pixels && literal < 128 && !(i + literal + 1 < pixels && same(i + literal, i + literal + 1)))
+      ++literal;
+    Out.push_back(static_cast<uint8_t>(literal - 1));
+    Out.insert(Out.end(), Row.begin() + static_cast<ptrdiff_t>(i * bpp),
+               Row.begin() + static_cast<ptrdiff_t>((i + literal) * bpp));
+    i += literal;
+  }
+}
+
+bool TargaSizeFitsStream(int Width, int Height, int64_t Available) {
+  const int64_t pixels = int64_t{Width} * Height;
+  if (pixels * 4 > kMaxBitmapBytes) return false;
+  return pixels <= 64 * (std::max<int64_t>(Available, 0) + 1024);
+}
+
+}  // namespace colvarin
