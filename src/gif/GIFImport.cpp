@@ -2,10 +2,43 @@
 // bitmaps and other graphics.
 #include <cstring>
 
+#include "gif/ColorReduction.h"
 #include "gif/GIFImage.h"
+#include "gif/ImportMasks.h"
+#include "gif/ImportRows.h"
 #include "platform/Bitmap.h"
+#include "platform/Icon.h"
+#include "platform/Metafile.h"
+#include "platform/Picture.h"
 
 namespace colvarin {
+
+namespace {
+
+void ReportConverting(TGIFSubImage& Frame, TProgressStage Stage, int Percent, bool Redraw = false) {
+  if (TGIFImage* picture = Frame.Picture())
+    picture->Progress(picture, Stage, static_cast<uint8_t>(Percent), Redraw, TRect{}, sConverting);
+}
+
+// Fills the frame from FrameBitmap with the importer of its pixel format.
+void ImportFrameBitmap(TGIFSubImage& Frame) {
+  TBitmap& bitmap = *Frame.FrameBitmap;
+  TPixelFormat format = bitmap.PixelFormat();
+  if (format != pf1bit && format != pf4bit && format != pf8bit) format = pf24bit;
+  TDIBReader reader(bitmap, format);
+  const int height = Frame.Height();
+  const TRowProgress progress = [&](int Row) {
+    if (Row % 32 == 0) ReportConverting(Frame, TProgressStage::psRunning, MulDiv(Row, 100, height));
+  };
+  switch (format) {
+    case pf1bit: ImportRows1(Frame, reader, progress); break;
+    case pf4bit: ImportRows4(Frame, reader, progress); break;
+    case pf8bit: ImportRows8(Frame, reader, progress); break;
+    default: ImportRows24(Frame, reader, progress); break;
+  }
+}
+
+}  // namespace
 
 void TGIFImage::Assign(const TPersistent* Source) {
   if (Source == this) return;
@@ -94,13 +127,85 @@ void TGIFSubImage::Assign(const TPersistent* Source) {
     }
     return;
   }
-  throw EInvalidGraphicOperation("GIF import is not built yet");
+  if (const auto* bitmap = dynamic_cast<const TBitmap*>(Source)) {
+    AssignBitmap(*bitmap);
+    return;
+  }
+  if (const auto* graphic = dynamic_cast<const TGraphic*>(Source)) {
+    AssignGraphic(*graphic);
+    return;
+  }
+  if (const auto* picture = dynamic_cast<const TPicture*>(Source)) {
+    Assign(picture->Graphic());
+    return;
+  }
+  TGIFItem::Assign(Source);
 }
 
-void TGIFSubImage::ApplyMask(const TBitmap&) { throw EInvalidGraphicOperation("GIF import is not built yet"); }
+void TGIFSubImage::AssignBitmap(const TBitmap& Bitmap) {
+  Clear();
+  if (Bitmap.Empty()) return;
+  SetFrameBounds(0, 0, Bitmap.Width(), Bitmap.Height());
 
-void TGIFSubImage::ApplyMaskHandle(const TBitmap*) {
-  throw EInvalidGraphicOperation("GIF import is not built yet");
+  const TPixelFormat format = Bitmap.PixelFormat();
+  if (format == pf1bit || format == pf4bit || format == pf8bit) {
+    FrameBitmap = std::make_unique<TBitmap>();
+    FrameBitmap->Assign(&Bitmap);
+  } else {
+    const TReductionMethod method = Picture_ ? Picture_->ReductionMethod : GIFImageDefaultColorReduction;
+    const TDitherKind dither = Picture_ ? Picture_->DitherKind : GIFImageDefaultDitherMode;
+    const int bits = Picture_ ? Picture_->PaletteBits : GIFImageDefaultColorReductionBits;
+    if (format == pf24bit) {
+      // Only read: a 24-bit bitmap needs no conversion.
+      FrameBitmap = ReduceBitmapColors(const_cast<TBitmap&>(Bitmap), method, dither, nullptr, bits);
+    } else {
+      // The caller's bitmap is left in its own format; the reduction works on a 24-bit copy.
+      TBitmap work;
+      work.Assign(&Bitmap);
+      work.SetPixelFormat(pf24bit);
+      FrameBitmap = ReduceBitmapColors(work, method, dither, nullptr, bits);
+    }
+  }
+
+  AllocatePixels();
+  ReportConverting(*this, TProgressStage::psStarting, 0);
+  try {
+    ImportFrameBitmap(*this);
+    if (Bitmap.Transparent()) {
+      const std::unique_ptr<TBitmap> mask = Bitmap.CreateMask();
+      ApplyMaskHandle(mask.get());
+    }
+  } catch (...) {
+    ReportConverting(*this, TProgressStage::psEnding, 0);
+    throw;
+  }
+  ReportConverting(*this, TProgressStage::psEnding, 100, Picture_ && Picture_->PaletteModified());
+}
+
+void TGIFSubImage::AssignGraphic(const TGraphic& Graphic) {
+  Clear();
+  if (Graphic.Empty()) return;
+  const auto* icon = dynamic_cast<const TIcon*>(&Graphic);
+  const auto* metafile = dynamic_cast<const TMetafile*>(&Graphic);
+  {
+    TBitmap bitmap;
+    if (icon || metafile) {
+      try {
+        RenderGraphicOnBitmap(bitmap, Graphic);
+      } catch (const Exception&) {
+        bitmap.Assign(&Graphic);
+      }
+    } else {
+      try {
+        bitmap.Assign(&Graphic);
+      } catch (const Exception&) {
+        RenderGraphicOnBitmap(bitmap, Graphic);
+      }
+    }
+    AssignBitmap(bitmap);
+  }
+  if (icon) ApplyIconMask(*this, *icon);
+  if (metafile) ApplyMetafileMask(*this, *metafile);
 }
 
 }  // namespace colvarin

@@ -99,6 +99,10 @@ public:
   // Import helpers: marks the mask's non-zero pixels transparent.
   void ApplyMask(const TBitmap& Mask);
   void ApplyMaskHandle(const TBitmap* Mask);
+  // The import paths of Assign: a bitmap (reduced to a palette when it has more
+  // than 8 bits a pixel), and any other graphic (drawn onto a bitmap first).
+  void AssignBitmap(const TBitmap& Bitmap);
+  void AssignGraphic(const TGraphic& Graphic);
 
   // Optimisation of one frame.
   void TrimTransparentBorder();

@@ -1,0 +1,99 @@
+// Drawing GIF frames and pictures onto canvases: scaling into the target,
+// tiling, transparency through the frame mask, and the whole-screen bitmap.
+#include "gif/GIFImage.h"
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+
+namespace colvarin {
+
+TRect TGIFSubImage::ScaleToTarget(const TRect& Dest) const {
+  const int sw = Picture_ ? Picture_->Width() : Width();
+  const int sh = Picture_ ? Picture_->Height() : Height();
+  const int dw = Dest.Width(), dh = Dest.Height();
+  return {Dest.Left + MulDiv(Left(), dw, sw), Dest.Top + MulDiv(Top(), dh, sh),
+          Dest.Left + MulDiv(Left() + Width(), dw, sw), Dest.Top + MulDiv(Top() + Height(), dh, sh)};
+}
+
+void TGIFSubImage::PaintOnto(TCanvas& Canvas, const TRect& Dest, bool Tile, bool Transparent) {
+  StretchPaintTo(Canvas, Tile ? Dest : ScaleToTarget(Dest), Tile, Transparent);
+}
+
+void TGIFSubImage::StretchPaintTo(TCanvas& Canvas, const TRect& Dest, bool Tile, bool TransparentPaint) {
+  // The mask first: making it may rebuild the bitmap.
+  const bool masked = TransparentPaint && Transparent && MaskAvailable();
+  TBitmap* bitmap = RenderBitmap();
+  if (bitmap == nullptr || bitmap->Empty()) return;
+  const TRect source{0, 0, bitmap->Width(), bitmap->Height()};
+  auto paint = [&](const TRect& Target) {
+    if (masked)
+      Canvas.StretchBlt(Target, *bitmap, source, cmSrcCopy, FrameMask.get());
+    else
+      Canvas.StretchDraw(Target, *bitmap);
+  };
+  if (Tile) {
+    const int sw = Picture_ ? Picture_->Width() : Width();
+    const int sh = Picture_ ? Picture_->Height() : Height();
+    if (sw <= 0 || sh <= 0) return;
+    for (int y = Dest.Top + Top(); y < Dest.Bottom; y += sh)
+      for (int x = Dest.Left + Left(); x < Dest.Right; x += sw) paint(Bounds(x, y, Width(), Height()));
+  } else {
+    paint(Dest);
+  }
+  if (masked) Canvas.Changed();
+}
+
+void TGIFImage::Draw(TCanvas& Canvas, const TRect& Rect) {
+  if (DrawBusy || Images().Count() == 0) return;
+  DrawBusy = true;
+  struct TBusy {
+    bool& Flag;
+    ~TBusy() { Flag = false; }
+  } busy{DrawBusy};
+  const bool tile = (PaintOptions & gdTile) != 0;
+  const bool transparent = (PaintOptions & gdTransparent) != 0;
+  if (Images().Count() > 1 && (PaintOptions & gdAnimate) != 0 && RenderedBitmap_ && (PaintOptions & gdDirect) == 0) {
+    DrawTiled(Canvas, Rect, *RenderedBitmap_);
+    return;
+  }
+  // Animation is the painters' work; without one, a picture of several frames shows its first.
+  Images().SubImage(0)->PaintOnto(Canvas, Rect, tile, transparent);
+}
+
+void TGIFImage::DrawTiled(TCanvas& Canvas, const TRect& Rect, TBitmap& Bitmap) {
+  if ((PaintOptions & gdTile) == 0) {
+    Canvas.StretchDraw(Rect, Bitmap);
+    return;
+  }
+  const int w = Width(), h = Height();
+  if (w <= 0 || h <= 0) return;
+  for (int y = Rect.Top; y < Rect.Bottom; y += h)
+    for (int x = Rect.Left; x < Rect.Right; x += w) Canvas.Draw(x, y, Bitmap);
+}
+
+TBitmap* TGIFImage::RenderedBitmap() {
+  if (Empty()) return nullptr;
+  if (RenderedBitmap_) return RenderedBitmap_.get();
+  auto bitmap = std::make_unique<TBitmap>();
+  TGIFSubImage& first = *Images().SubImage(0);
+  if (first.Width() == Width() && first.Height() == Height()) {
+    bitmap->Assign(first.RenderBitmap());
+  } else {
+    // True colour, so that frames drawn onto it keep their exact colours.
+    bitmap->SetPixelFormat(pf24bit);
+    bitmap->SetSize(Width(), Height());
+    first.PaintOnto(bitmap->Canvas(), bitmap->Canvas().ClipRect(), false, false);
+  }
+  bitmap->OnChange = [this](TObject*) { Changed(this); };
+  RenderedBitmap_ = std::move(bitmap);
+  return RenderedBitmap_.get();
+}
+
+void TGIFImage::AssignTo(TPersistent* Dest) const {
+  if (auto* bitmap = dynamic_cast<TBitmap*>(Dest)) {
+    bitmap->Assign(const_cast<TGIFImage*>(this)->RenderedBitmap());
+    return;
+  }
+  TGraphic::AssignTo(Dest);
+}
+
+}  // namespace colvarin
