@@ -244,6 +244,12 @@ void ReadDibAt(TStream& Stream, int64_t PixelOffset, int64_t End, TBitmap& Bitma
   TBitmap result(0, 0, TargetFormat(h));
   ReadColorTable(Stream, h, result);
   if (PixelOffset > 0 && PixelOffset >= Stream.Position() && PixelOffset < End) Stream.SetPosition(PixelOffset);
+  // Sizes from the header are checked before anything is allocated: uncompressed rows must be in
+  // the stream, and every picture must fit in memory as 24 bits, the form the program works on.
+  const bool rle = h.Compression == BI_RLE8 || h.Compression == BI_RLE4;
+  if (!rle && AlignedBytes(h.Width, h.BitCount, 32) > (End - Stream.Position()) / h.Height) Invalid();
+  if (AlignedBytes(h.Width, 24, 32) > kMaxBitmapBytes / h.Height)
+    throw EOutOfMemory(Format(SBitmapTooLarge, {std::to_string(h.Width), std::to_string(h.Height)}));
   result.SetSize(h.Width, h.Height);
   ReadPixels(Stream, h, result, End);
   Bitmap.TakeFrom(std::move(result));
