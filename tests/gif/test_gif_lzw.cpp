@@ -1,0 +1,239 @@
+// The image data compressors: exact bytes for small frames, the pixel walk, the
+// string table, errors and sub-block cutting.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "gif/GIFDecoder.h"
+#include "gif/GIFEncoder.h"
+#include "gif/GIFException.h"
+#include "test_gif_helpers.h"
+
+namespace colvarin {
+namespace {
+
+using test::Bytes;
+
+Bytes Encode(TCompressionKind Kind, int Bits, int Limit, const Bytes& Pixels, int Width, int Height,
+             bool Interlaced = false) {
+  TMemoryStream out;
+  auto encoder = CreateEncoder(Kind);
+  encoder->EncodeFrame(out, Bits, Limit, Pixels.empty() ? nullptr : Pixels.data(), Interlaced, Height, Width);
+  return out.Data();
+}
+
+// Decodes with our decoder, into natural order as the frame reader does (not interlaced).
+Bytes DecodeOurs(const Bytes& Data, int64_t Count) {
+  TMemoryStream in(Data);
+  const int codeSize = in.ReadByte();
+  TGIFLZWDecoder decoder(in, codeSize, nullptr);
+  Bytes out(static_cast<size_t>(Count), 0xEE);
+  decoder.Fill(out.data(), Count);
+  return out;
+}
+
+struct ExactCase {
+  const char* Name;
+  int Bits, Limit, Width, Height;
+  Bytes Pixels;
+  Bytes Expected;
+};
+
+class ExactBytes : public ::testing::TestWithParam<std::tuple<ExactCase, TCompressionKind>> {};
+
+TEST_P(ExactBytes, BothCompressorsWriteTheseBytes) {
+  const auto& [c, kind] = GetParam();
+  EXPECT_EQ(Encode(kind, c.Bits, c.Limit, c.Pixels, c.Width, c.Height), c.Expected) << c.Name;
+}
+
+const ExactCase kExactCases[] = {
+    // code size 2; codes clear 4, 0, end 5 at 3 bits: one sub-block of 2 bytes, terminator
+    {"one pixel", 2, 4, 1, 1, {0}, {0x02, 0x02, 0x44, 0x01, 0x00}},
+    // clear 4, 1, 6, 7 at 3 bits, then 8 and end 5 at 4 bits
+    {"ten pixels of 1", 2, 4, 10, 1, Bytes(10, 1), {0x02, 0x03, 0x8C, 0x8F, 0x05, 0x00}},
+    // a 2-colour and a 1-colour table still use code size 2
+    {"one bit", 1, 2, 1, 1, {0}, {0x02, 0x02, 0x44, 0x01, 0x00}},
+    {"zero bits", 0, 1, 1, 1, {0}, {0x02, 0x02, 0x44, 0x01, 0x00}},
+    // no pixels: only the end code (5 at 3 bits)
+    {"no pixel buffer", 2, 4, 4, 4, {}, {0x02, 0x01, 0x05, 0x00}},
+    {"zero width", 2, 4, 0, 4, {1, 2}, {0x02, 0x01, 0x05, 0x00}},
+    {"zero height", 2, 4, 4, 0, {1, 2}, {0x02, 0x01, 0x05, 0x00}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Frames, ExactBytes,
+                         ::testing::Combine(::testing::ValuesIn(kExactCases), ::testing::Values(ckLZW, ckRunLength)));
+
+TEST(Compressors, PixelAtTheIndexLimitIsRefusedAndLeavesAPartialStream) {
+  for (TCompressionKind kind : {ckLZW, ckRunLength}) {
+    EXPECT_NO_THROW(Encode(kind, 2, 3, {0, 1, 2, 2}, 4, 1));
+    TMemoryStream out;
+    auto encoder = CreateEncoder(kind);
+    Bytes pixels;
+    for (int i = 0; i < 60; ++i) pixels.push_back(static_cast<uint8_t>(i * 7 % 3));
+    pixels.push_back(3);
+    try {
+      encoder->EncodeFrame(out, 2, 3, pixels.data(), false, 1, static_cast<int>(pixels.size()));
+      FAIL() << "no exception";
+    } catch (const GIFException& e) {
+      EXPECT_STREQ(e.what(), "Color not in color table");
+    }
+    // the code size byte and a partial block, but no terminator
+    ASSERT_GE(out.Size(), 3);
+    EXPECT_EQ(out.Data()[0], 2);
+    EXPECT_EQ(out.Data()[1], out.Size() - 2);
+  }
+}
+
+TEST(Compressors, InterlacedFramesGoOutInPassOrder) {
+  // Each row holds its row number, so the decoded stream shows the order.
+  const std::vector<std::pair<int, std::vector<int>>> cases = {
+      {1, {0}}, {2, {0, 1}}, {3, {0, 2, 1}}, {4, {0, 2, 1, 3}}, {5, {0, 4, 2, 1, 3}}, {9, {0, 8, 4, 2, 6, 1, 3, 5, 7}},
+  };
+  for (TCompressionKind kind : {ckLZW, ckRunLength})
+    for (const auto& [height, order] : cases) {
+      const int width = 3;
+      Bytes pixels;
+      for (int y = 0; y < height; ++y) pixels.insert(pixels.end(), width, static_cast<uint8_t>(y));
+      const Bytes decoded = DecodeOurs(Encode(kind, 4, 16, pixels, width, height, true), width * height);
+      Bytes expected;
+      for (int y : order) expected.insert(expected.end(), width, static_cast<uint8_t>(y));
+      EXPECT_EQ(decoded, expected) << "height " << height;
+    }
+}
+
+TEST(Compressors, RandomFrameIsCutInto255ByteBlocksAndDecodes) {
+  std::mt19937 rng(7);
+  Bytes pixels(200 * 200);
+  for (auto& p : pixels) p = static_cast<uint8_t>(rng());
+  for (TCompressionKind kind : {ckLZW, ckRunLength}) {
+    const Bytes data = Encode(kind, 8, 256, pixels, 200, 200);
+    size_t pos = 1;
+    std::vector<int> lengths;
+    while (data.at(pos) != 0) {
+      lengths.push_back(data[pos]);
+      pos += data[pos] + 1;
+    }
+    EXPECT_EQ(pos, data.size() - 1);
+    ASSERT_GT(lengths.size(), 2u);
+    for (size_t i = 0; i + 1 < lengths.size(); ++i) ASSERT_EQ(lengths[i], 255);
+    EXPECT_LT(lengths.back(), 255);
+    EXPECT_EQ(DecodeOurs(data, static_cast<int64_t>(pixels.size())), pixels);
+  }
+}
+
+// Reads codes back from LZW output to see widths and clears.
+std::vector<int> ReadCodes(const Bytes& Data) {
+  Bytes stream;
+  for (size_t pos = 1; Data[pos] != 0; pos += Data[pos] + 1)
+    stream.insert(stream.end(), Data.begin() + static_cast<long>(pos) + 1, Data.begin() + static_cast<long>(pos) + 1 + Data[pos]);
+  const int codeSize = Data[0];
+  const int clear = 1 << codeSize;
+  std::vector<int> codes;
+  int width = codeSize + 1, next = clear + 2;
+  size_t bit = 0;
+  bool first = true;
+  while (bit + width <= stream.size() * 8) {
+    int code = 0;
+    for (int i = 0; i < width; ++i, ++bit) code |= ((stream[bit / 8] >> (bit % 8)) & 1) << i;
+    codes.push_back(code);
+    if (code == clear + 1) break;
+    if (code == clear) {
+      width = codeSize + 1;
+      next = clear + 2;
+      first = true;
+      continue;
+    }
+    if (!first && next < 4096) {
+      ++next;
+      if (next == (1 << width) && width < 12) ++width;
+    }
+    first = false;
+  }
+  return codes;
+}
+
+TEST(Compressors, LzwWidensToTwelveBitsAndClearsInsteadOfCode4095) {
+  std::mt19937 rng(3);
+  Bytes pixels(300 * 300);
+  for (auto& p : pixels) p = static_cast<uint8_t>(rng() % 256);
+  const Bytes data = Encode(ckLZW, 8, 256, pixels, 300, 300);
+  const std::vector<int> codes = ReadCodes(data);
+  // Between two clears: one first code and then one new table entry per code, up to 4094.
+  int sinceClear = -1, clears = 0;
+  for (int code : codes) {
+    if (code == 256) {
+      if (sinceClear >= 0) {
+        EXPECT_EQ(sinceClear, 4095 - 258 + 1);
+        ++clears;
+      }
+      sinceClear = 0;
+      continue;
+    }
+    ++sinceClear;
+  }
+  EXPECT_GE(clears, 2);
+  EXPECT_EQ(DecodeOurs(data, static_cast<int64_t>(pixels.size())), pixels);
+}
+
+TEST(HashTable, ProbesTheDocumentedSequenceAndFindsEveryKey) {
+  EXPECT_EQ(THashTable::NextSlot(0), 8008);
+  EXPECT_EQ(THashTable::NextSlot(1), 2);
+  EXPECT_EQ(THashTable::NextSlot(4004), 8008);
+  EXPECT_EQ(THashTable::NextSlot(4005), 1);
+  EXPECT_EQ(THashTable::NextSlot(8008), 8007);
+  THashTable table;
+  EXPECT_EQ(table.Lookup(0), -1);
+  std::mt19937 rng(1);
+  std::vector<uint32_t> keys;
+  for (int code = 258; code < 4095; ++code) {
+    const uint32_t key = ((rng() % 4095) << 8) | (rng() & 0xFF);
+    if (table.Lookup(key) >= 0) continue;
+    table.Insert(key, code);
+    keys.push_back(key);
+    EXPECT_EQ(table.Lookup(key), code);
+  }
+  // the largest possible key never looks empty
+  table.Insert((4094u << 8) | 255u, 4094);
+  EXPECT_EQ(table.Lookup((4094u << 8) | 255u), 4094);
+  table.Clear();
+  for (uint32_t k : keys) ASSERT_EQ(table.Lookup(k), -1);
+}
+
+TEST(RunLength, RunCostCountsCodesOfGrowingRuns) {
+  // limit 3: runs 1 + 2 + 3 = 6 per three codes
+  EXPECT_EQ(TRLEEncoder::RunCost(1, 3), 1);
+  EXPECT_EQ(TRLEEncoder::RunCost(2, 3), 2);  // 1 + 1
+  EXPECT_EQ(TRLEEncoder::RunCost(3, 3), 2);  // 1 + 2
+  EXPECT_EQ(TRLEEncoder::RunCost(4, 3), 3);
+  EXPECT_EQ(TRLEEncoder::RunCost(6, 3), 3);
+  EXPECT_EQ(TRLEEncoder::RunCost(7, 3), 4);
+  EXPECT_EQ(TRLEEncoder::RunCost(12, 3), 6);
+  // below one whole series: the smallest n with n (n + 1) >= 2 000 000
+  EXPECT_EQ(TRLEEncoder::RunCost(1000000, 3837), 1414);
+  // two whole series of 3837 codes and a rest
+  EXPECT_EQ(TRLEEncoder::RunCost(2 * 7363203 + 1, 3837), 2 * 3837 + 1);
+}
+
+TEST(RunLength, OneColourFramesOfEverySizeDecode) {
+  for (int size : {1, 2, 3, 5, 17, 100, 255, 4096, 10007, 65536, 250000}) {
+    for (int bits : {1, 2, 4, 8}) {
+      const Bytes pixels(static_cast<size_t>(size), static_cast<uint8_t>((1 << bits) - 1));
+      const Bytes data = Encode(ckRunLength, bits, 1 << bits, pixels, size, 1);
+      ASSERT_EQ(DecodeOurs(data, size), pixels) << size << " pixels, " << bits << " bits";
+    }
+  }
+}
+
+TEST(Writer, ReadingOrSeekingIsRefused) {
+  TMemoryStream target;
+  TGIFWriter writer(target);
+  uint8_t b;
+  EXPECT_THROW(writer.Read(&b, 1), Exception);
+  EXPECT_THROW(writer.Seek(0, TSeekOrigin::soBeginning), Exception);
+  writer.Write("abc", 3);
+  writer.Finish();
+  EXPECT_EQ(target.Data(), (Bytes{3, 'a', 'b', 'c'}));
+}
+
+}  // namespace
+}  // namespace colvarin
