@@ -54,11 +54,15 @@ TPixelStages::TPixelStages(const TToneSettings& S) {
   }
   for (int i = 0; i < kSpan; ++i) ToneNoisy_[i] = split[ClampByte(i - kBias)];
   for (int i = 0; i < 766; ++i) Third_[i] = static_cast<uint8_t>(i / 3);
-  const int64_t factor = int64_t{S.Saturation} + 255;
-  for (int d = -255; d <= 255; ++d)
-    Spread_[d + 255] = static_cast<int16_t>(std::clamp<int64_t>(d * factor / 255, -kBias, kBias));
   for (int c = 0; c < 256; ++c) Invert_[c] = static_cast<uint8_t>(S.Invert ? 255 - c : c);
-  for (int i = 0; i < kSpan; ++i) Finish_[i] = Invert_[ClampByte(i - kBias)];
+  if (Final_ == TFinal::Saturate) {
+    // One table over (average, channel) saves the per-pixel division.
+    const int64_t factor = int64_t{S.Saturation} + 255;
+    Saturated_.resize(256 * 256);
+    for (int m = 0; m < 256; ++m)
+      for (int c = 0; c < 256; ++c)
+        Saturated_[m * 256 + c] = Invert_[ClampByte((c - m) * factor / 255 + m)];
+  }
 }
 
 template <bool Solarize, bool WithNoise, TPixelStages::TFinal Final>
@@ -86,10 +90,10 @@ void TPixelStages::Render(const uint8_t* Base, const uint8_t* Noise, uint8_t* Ou
       const auto y = static_cast<int>(std::nearbyint(0.3 * r + 0.59 * g + 0.11 * b));
       Out[0] = Out[1] = Out[2] = Invert_[ClampByte(y)];
     } else if constexpr (Final == TFinal::Saturate) {
-      const int m = Third_[b + g + r];
-      Out[0] = Finish_[Spread_[b - m + 255] + m + kBias];
-      Out[1] = Finish_[Spread_[g - m + 255] + m + kBias];
-      Out[2] = Finish_[Spread_[r - m + 255] + m + kBias];
+      const uint8_t* saturated = Saturated_.data() + 256 * Third_[b + g + r];
+      Out[0] = saturated[b];
+      Out[1] = saturated[g];
+      Out[2] = saturated[r];
     } else {
       Out[0] = Invert_[b];
       Out[1] = Invert_[g];

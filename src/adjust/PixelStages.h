@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace colvarin {
 
@@ -46,8 +47,7 @@ private:
   std::array<uint8_t, 256> ToneByte_{};   // stages A, C and D without noise
   std::array<uint8_t, kSpan> ToneNoisy_{};  // clamp and stage D of Offset + noise + kBias
   std::array<uint8_t, 766> Third_{};      // (R + G + B) div 3
-  std::array<int16_t, 511> Spread_{};     // ((c - m) * (S + 255)) div 255, index c - m + 255, kept in -256..256
-  std::array<uint8_t, kSpan> Finish_{};   // clamp and stage F of Spread + m + kBias
+  std::vector<uint8_t> Saturated_;        // stages E and F, index m * 256 + c; filled when saturating
   std::array<uint8_t, 256> Invert_{};     // stage F alone
 };
 
