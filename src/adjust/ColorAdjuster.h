@@ -64,7 +64,7 @@ public:
   int PicTrace() const { return Trace_; }
   void SetPicTrace(int Value);  // 0..10
   int PicTile() const { return Tile_; }
-  void SetPicTile(int Value);  // >= 0; see the tile size rule in TileEffect
+  void SetPicTile(int Value);  // >= 0; with a source size, see EffectiveTileCount
 
   // The size of the loaded source, 0 x 0 when there is none. The mosaic and
   // tile setters need it; ApplyEffects records it too.
@@ -79,7 +79,7 @@ public:
   // Renders Source (converted to 24 bits when it is another format) into Picture,
   // which becomes pf24bit of the source's size. Builds a missing noise layer or
   // effect bitmap first. An empty source leaves Picture untouched. Writes pixels
-  // only: the caller repaints.
+  // only: the caller repaints. One rendering at a time per adjuster.
   void ApplyEffects(const TBitmap& Source, TBitmap& Picture);
 
   // The persistent layers, or null when there is none.
