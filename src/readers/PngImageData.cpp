@@ -36,10 +36,15 @@ public:
     Z_.next_out = Out.data();
     Z_.avail_out = static_cast<uInt>(Out.size());
     while (Z_.avail_out > 0) {
-      if (Z_.avail_in == 0) Refill();
+      // zlib may hold the stream's end in its bit buffer: ask it before reading more input.
       const int result = inflate(&Z_, Z_NO_FLUSH);
       if (result == Z_STREAM_END) return Z_.avail_out == 0;
+      if (result == Z_BUF_ERROR && Z_.avail_in == 0) {
+        Refill();
+        continue;
+      }
       if (result != Z_OK) throw EPNGZLIBError(EPNGZLIBErrorText + ZlibResultText(result));
+      if (Z_.avail_out > 0 && Z_.avail_in == 0) Refill();
     }
     return true;
   }
