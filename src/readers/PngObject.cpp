@@ -169,7 +169,15 @@ void TPNGObject::DrawTo(TCanvas& Canvas, const TRect& Rect) const {
   const TRect source = Bounds(0, 0, h->Width(), h->Height());
   switch (TransparencyMode()) {
     case tkOpaque: Canvas.StretchBlt(Rect, h->Image(), source, cmSrcCopy); break;
-    case tkColorKey: Canvas.StretchBltTransparent(Rect, h->Image(), ColorKey()); break;
+    case tkColorKey: {
+      // A key that no pixel can have leaves the picture opaque.
+      const TColor key = ColorKey();
+      if (key == clNone)
+        Canvas.StretchBlt(Rect, h->Image(), source, cmSrcCopy);
+      else
+        Canvas.StretchBltTransparent(Rect, h->Image(), key);
+      break;
+    }
     case tkAlpha: DrawAlphaBlended(Canvas, Rect); break;
   }
 }
@@ -196,7 +204,7 @@ void TPNGObject::AssignTo(TPersistent* Dest) const {
   if (IsIndexedFormat(format)) bitmap->SetPalette(h->Image().GetPalette());
   bitmap->SetSize(h->Width(), h->Height());
   DrawTo(bitmap->Canvas(), Bounds(0, 0, h->Width(), h->Height()));
-  if (mode == tkColorKey) {
+  if (mode == tkColorKey && ColorKey() != clNone) {
     bitmap->SetTransparentMode(tmFixed);
     bitmap->SetTransparentColor(ColorKey());
     bitmap->SetTransparent(true);
