@@ -21,7 +21,7 @@ std::vector<int32_t> ZeroRow(int Size) {
 
 // The Floyd-Steinberg step of one pixel at column element P + Step.
 template <class L>
-inline uint8_t FloydSteinbergPixel(L& Lookup, int32_t* const E[3], int P, int Step,
+[[gnu::always_inline]] inline uint8_t FloydSteinbergPixel(L& Lookup, int32_t* const E[3], int P, int Step,
                                    TFloydSteinbergDitherer::TRunning Run[3], const uint8_t In[3], uint8_t Out[3]) {
   int v[3];
   for (int c = 0; c < 3; ++c) v[c] = Clamp255(In[c] + (E[c][P + Step] + Run[c].Ahead + 8) / 16);
@@ -40,7 +40,7 @@ inline uint8_t FloydSteinbergPixel(L& Lookup, int32_t* const E[3], int P, int St
 // One pixel of a kernel engine at element P of every row; Offsets are the
 // taps' offsets already multiplied by the scan direction.
 template <class Kernel, class L>
-inline uint8_t KernelPixel(L& Lookup, int32_t* const* Rows, const int* Offsets, int P, const uint8_t In[3],
+[[gnu::always_inline]] inline uint8_t KernelPixel(L& Lookup, int32_t* const* Rows, const int* Offsets, int P, const uint8_t In[3],
                            uint8_t Out[3]) {
   constexpr int half = Kernel::WeightSum / 2;
   int v[3];

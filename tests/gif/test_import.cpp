@@ -8,6 +8,7 @@
 #include "gif/GIFImage.h"
 #include "platform/Exceptions.h"
 #include "platform/Icon.h"
+#include "platform/Metafile.h"
 #include "platform/Picture.h"
 #include "platform/Canvas.h"
 #include "platform/Stream.h"
@@ -224,6 +225,56 @@ TEST(ImportGraphic, IconBecomesATransparentFrame) {
     EXPECT_EQ(frame.PixelAt(2, y), t);
     EXPECT_EQ(frame.PixelAt(3, y), t);
   }
+}
+
+// A placeable Windows metafile of 4 x 2 pixels holding only its end record;
+// what it paints comes from the renderer the test installs.
+std::vector<uint8_t> MetafileFile() {
+  std::vector<uint8_t> f = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0,  // placeable key, handle
+                            0, 0, 0, 0, 4, 0, 2, 0,        // bounding box 0, 0, 4, 2
+                            96, 0, 0, 0, 0, 0, 0, 0};      // 96 units an inch, reserved, checksum (patched)
+  uint16_t sum = 0;
+  for (int i = 0; i < 20; i += 2) sum ^= static_cast<uint16_t>(f[i] | (f[i + 1] << 8));
+  f[20] = static_cast<uint8_t>(sum);
+  f[21] = static_cast<uint8_t>(sum >> 8);
+  const uint8_t standard[18] = {1, 0, 9, 0, 0, 3, 12, 0, 0, 0,  // type, header words, version, size 12 words
+                                0, 0, 3, 0, 0, 0, 0, 0};        // objects, largest record 3 words, parameters
+  f.insert(f.end(), standard, standard + 18);
+  f.insert(f.end(), {3, 0, 0, 0, 0, 0});  // end record
+  return f;
+}
+
+TEST(ImportGraphic, MetafileUnpaintedPixelsBecomeTransparent) {
+  TMetafile metafile;
+  TMemoryStream stream(MetafileFile());
+  metafile.LoadFromStream(stream);
+  ASSERT_EQ(metafile.Width(), 4);
+  ASSERT_EQ(metafile.Height(), 2);
+  // Paints the left half red, whatever the background.
+  const TMetafileRenderer previous = SetMetafileRenderer([](const TMetafile&, TCanvas& Canvas, const TRect& R) {
+    Canvas.Brush.Color = RGB(255, 0, 0);
+    Canvas.FillRect(Rect(R.Left, R.Top, R.Left + R.Width() / 2, R.Bottom));
+  });
+  TGIFImage gif;
+  gif.ReductionMethod = rdNone;
+  try {
+    gif.Assign(&metafile);
+  } catch (...) {
+    SetMetafileRenderer(previous);
+    throw;
+  }
+  SetMetafileRenderer(previous);
+  ASSERT_EQ(gif.Images().Count(), 1);
+  TGIFSubImage& frame = *gif.Images().SubImage(0);
+  ASSERT_TRUE(frame.Transparent);
+  const int t = frame.ControlBlock->TransparentIndex();
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) {
+      if (x < 2)
+        EXPECT_EQ(frame.LocalMap().ColorAt(frame.PixelAt(x, y)), RGB(255, 0, 0)) << x << ", " << y;
+      else
+        EXPECT_EQ(frame.PixelAt(x, y), t) << x << ", " << y;
+    }
 }
 
 TEST(ImportGraphic, PictureContainerAndUnsupportedSources) {
