@@ -1,5 +1,4 @@
-// Runs the GIF reader on arbitrary bytes; then saves what it read, which walks the
-// model the reader built.
+// Runs the GIF reader on arbitrary bytes, then saves what it read.
 #include <cstddef>
 #include <cstdint>
 
@@ -14,7 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     picture.LoadFromStream(stream);
   } catch (const Exception&) {
   }
-  if (picture.Images().Count() > 0) {
+  // Saving walks the model the reader built; big frames would only slow the run down.
+  int64_t pixels = 0;
+  for (int i = 0; i < picture.Images().Count(); ++i) pixels += picture.Images().SubImage(i)->PixelDataSize();
+  if (picture.Images().Count() > 0 && pixels <= (1 << 20)) {
     TMemoryStream out;
     try {
       picture.SaveToStream(out);

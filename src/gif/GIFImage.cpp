@@ -1,5 +1,7 @@
 #include "gif/GIFImage.h"
 
+#include <algorithm>
+
 #include "gif/GIFException.h"
 #include "platform/Bitmap.h"
 #include "platform/Clipboard.h"
@@ -177,9 +179,11 @@ void TGIFImage::LoadFromStream(TStream& Stream) {
   try {
     Clear();
     const int64_t start = Stream.Position();
-    // Every frame of a damaged file is allocated in full, so the pixels of one load are
-    // bounded by the largest bitmap the platform accepts.
-    LoadPixelBudget = kMaxBitmapBytes;
+    // Frames are allocated in full even when their data is cut short, so a few bytes
+    // could ask for gigabytes. One code of at least 3 bits gives at most 4096 pixels:
+    // beyond what the stream could hold (with a generous floor), the file is refused.
+    const int64_t size = Stream.Size() - start;
+    LoadPixelBudget = std::min<int64_t>(kMaxBitmapBytes, std::max<int64_t>(int64_t{16} << 20, size * 8 / 3 * 4096));
     try {
       Header_.LoadFromStream(Stream);
       Frames_.LoadFromStream(Stream, this);

@@ -17,15 +17,17 @@ TGIFSubImage::TGIFSubImage(TGIFImage* Picture)
 
 TGIFSubImage::~TGIFSubImage() {
   if (Picture_) Picture_->Images().Remove(this);
-  Clear();
+  Extensions_.Clear();
 }
 
 void TGIFSubImage::Clear() {
   Extensions_.Clear();
   LocalMap_.Clear();
   FreePixels();
-  SetFrameBounds(Left(), Top(), Width(), 0);
-  SetFrameBounds(Left(), Top(), 0, 0);
+  // An empty frame never grows the logical screen, so the size goes to 0 directly: a
+  // frame read outside the screen must be destroyable without touching the picture.
+  Descriptor.Width = 0;
+  Descriptor.Height = 0;
   Transparent = false;
   ControlBlock = nullptr;
   FrameBitmap.reset();

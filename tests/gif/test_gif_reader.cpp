@@ -180,6 +180,7 @@ TEST(Reader, ZeroSizedDescriptorTakesTheScreenSize) {
 TEST(Reader, FrameOutsideTheScreenStaysWithoutWarning) {
   TGIFImage source;
   test::AddFrame(source, 4, 4, Bytes(16, 1), 2, 10, 10);
+  test::AddFrame(source, 2, 2, Bytes(4, 1), 2, 12, 0);
   Bytes file = test::SaveBytes(source);
   file[6] = 5;  // shrink the screen to 5 x 5
   file[8] = 5;
@@ -189,6 +190,9 @@ TEST(Reader, FrameOutsideTheScreenStaysWithoutWarning) {
   LoadBytes(picture, file);
   EXPECT_EQ(picture.Width(), 5);
   EXPECT_EQ(picture.Images().SubImage(0)->Left(), 10);
+  EXPECT_TRUE(log.Messages.empty());
+  // clearing such frames neither warns nor raises
+  picture.Clear();
   EXPECT_TRUE(log.Messages.empty());
 }
 

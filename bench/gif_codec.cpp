@@ -1,0 +1,195 @@
+// GIF codec speed against giflib on the same data in the same run: LZW encoding of a
+// 12-megapixel frame, decoding of a large single-frame file and of a 100-frame animation.
+// Compare each Ours/... time with its Giflib/... partner; output sizes are counters.
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "gif/GIFEncoder.h"
+#include "gif/GIFImage.h"
+
+using namespace colvarin;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+// Photo-like indices: smooth waves with some noise, 256 colours.
+Bytes MakeFrame(int Width, int Height, unsigned Seed) {
+  std::mt19937 rng(Seed);
+  Bytes p(static_cast<size_t>(Width) * Height);
+  const double phase = Seed * 0.37;
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) {
+      const double v = 64 * std::sin(x * 0.013 + phase) + 64 * std::cos(y * 0.021 - phase) + 128;
+      p[static_cast<size_t>(y) * Width + x] = static_cast<uint8_t>(static_cast<int>(v + (rng() % 9)) & 0xFF);
+    }
+  return p;
+}
+
+constexpr int kBigW = 4000, kBigH = 3000;
+constexpr int kAnimW = 320, kAnimH = 240, kAnimFrames = 100;
+
+const Bytes& BigFrame() {
+  static const Bytes frame = MakeFrame(kBigW, kBigH, 1);
+  return frame;
+}
+
+const std::vector<Bytes>& AnimFrames() {
+  static const std::vector<Bytes> frames = [] {
+    std::vector<Bytes> f;
+    for (int i = 0; i < kAnimFrames; ++i) f.push_back(MakeFrame(kAnimW, kAnimH, 10 + static_cast<unsigned>(i)));
+    return f;
+  }();
+  return frames;
+}
+
+Bytes GiflibEncode(int Width, int Height, const std::vector<const Bytes*>& Frames) {
+  Bytes out;
+  auto writer = [](GifFileType* gif, const GifByteType* data, int n) -> int {
+    auto* o = static_cast<Bytes*>(gif->UserData);
+    o->insert(o->end(), data, data + n);
+    return n;
+  };
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, writer, &error);
+  ColorMapObject* map = GifMakeMapObject(256, nullptr);
+  for (int i = 0; i < 256; ++i) map->Colors[i] = {static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i), 7};
+  EGifPutScreenDesc(gif, Width, Height, 8, 0, map);
+  for (const Bytes* f : Frames) {
+    EGifPutImageDesc(gif, 0, 0, Width, Height, false, nullptr);
+    for (int y = 0; y < Height; ++y) EGifPutLine(gif, const_cast<GifByteType*>(f->data()) + y * Width, Width);
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+Bytes OursEncodeFile(int Width, int Height, const std::vector<const Bytes*>& Frames) {
+  TGIFImage picture;
+  for (int i = 0; i < 256; ++i) picture.GlobalColorMap().Add(RGB(static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 7));
+  for (const Bytes* f : Frames) {
+    auto frame = std::make_unique<TGIFSubImage>(&picture);
+    frame->SetFrameBounds(0, 0, Width, Height);
+    frame->PixelData = *f;
+    picture.Add(std::move(frame));
+  }
+  TMemoryStream out;
+  picture.SaveToStream(out);
+  return out.Data();
+}
+
+int GiflibDecode(const Bytes& Data) {
+  struct Source {
+    const Bytes* Data;
+    size_t Pos;
+  } source{&Data, 0};
+  auto reader = [](GifFileType* gif, GifByteType* out, int n) -> int {
+    auto* s = static_cast<Source*>(gif->UserData);
+    const size_t k = std::min<size_t>(static_cast<size_t>(n), s->Data->size() - s->Pos);
+    std::memcpy(out, s->Data->data() + s->Pos, k);
+    s->Pos += k;
+    return static_cast<int>(k);
+  };
+  int error = 0;
+  GifFileType* gif = DGifOpen(&source, reader, &error);
+  DGifSlurp(gif);
+  const int count = gif->ImageCount;
+  benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits[0]);
+  DGifCloseFile(gif, &error);
+  return count;
+}
+
+void Ours_LZWEncode12MP(benchmark::State& state) {
+  const Bytes& frame = BigFrame();
+  size_t size = 0;
+  for (auto _ : state) {
+    TMemoryStream out;
+    TLZWEncoder encoder;
+    encoder.EncodeFrame(out, 8, 256, frame.data(), false, kBigH, kBigW);
+    size = static_cast<size_t>(out.Size());
+    benchmark::DoNotOptimize(out.Memory());
+  }
+  state.counters["bytes_out"] = static_cast<double>(size);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frame.size()));
+}
+
+void Giflib_LZWEncode12MP(benchmark::State& state) {
+  const Bytes& frame = BigFrame();
+  size_t size = 0;
+  for (auto _ : state) {
+    const Bytes out = GiflibEncode(kBigW, kBigH, {&frame});
+    size = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  // header, screen, 768-byte table, descriptor, trailer are not image data
+  state.counters["bytes_out"] = static_cast<double>(size - 13 - 768 - 10 - 1);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frame.size()));
+}
+
+void Ours_Decode12MP(benchmark::State& state) {
+  const Bytes file = GiflibEncode(kBigW, kBigH, {&BigFrame()});
+  for (auto _ : state) {
+    TGIFImage picture;
+    TSpanStream in(file);
+    picture.LoadFromStream(in);
+    benchmark::DoNotOptimize(picture.Images().SubImage(0)->PixelData.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(BigFrame().size()));
+}
+
+void Giflib_Decode12MP(benchmark::State& state) {
+  const Bytes file = GiflibEncode(kBigW, kBigH, {&BigFrame()});
+  for (auto _ : state) benchmark::DoNotOptimize(GiflibDecode(file));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(BigFrame().size()));
+}
+
+std::vector<const Bytes*> AnimPointers() {
+  std::vector<const Bytes*> p;
+  for (const Bytes& f : AnimFrames()) p.push_back(&f);
+  return p;
+}
+
+void Ours_Decode100Frames(benchmark::State& state) {
+  const Bytes file = GiflibEncode(kAnimW, kAnimH, AnimPointers());
+  for (auto _ : state) {
+    TGIFImage picture;
+    TSpanStream in(file);
+    picture.LoadFromStream(in);
+    benchmark::DoNotOptimize(picture.Images().Count());
+  }
+  state.SetItemsProcessed(state.iterations() * kAnimW * kAnimH * kAnimFrames);
+}
+
+void Giflib_Decode100Frames(benchmark::State& state) {
+  const Bytes file = GiflibEncode(kAnimW, kAnimH, AnimPointers());
+  for (auto _ : state) benchmark::DoNotOptimize(GiflibDecode(file));
+  state.SetItemsProcessed(state.iterations() * kAnimW * kAnimH * kAnimFrames);
+}
+
+// Our encoder's whole-file output against giflib's on the 100 frames (size check only).
+void Sizes_Animation(benchmark::State& state) {
+  const auto frames = AnimPointers();
+  size_t ours = 0, theirs = 0;
+  for (auto _ : state) {
+    ours = OursEncodeFile(kAnimW, kAnimH, frames).size();
+    theirs = GiflibEncode(kAnimW, kAnimH, frames).size();
+  }
+  state.counters["ours_bytes"] = static_cast<double>(ours);
+  state.counters["giflib_bytes"] = static_cast<double>(theirs);
+  state.counters["ours_over_giflib"] = static_cast<double>(ours) / static_cast<double>(theirs);
+}
+
+}  // namespace
+
+BENCHMARK(Ours_LZWEncode12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(Giflib_LZWEncode12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_Decode12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(Giflib_Decode12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_Decode100Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(Giflib_Decode100Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sizes_Animation)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_MAIN();
