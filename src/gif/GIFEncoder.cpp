@@ -176,7 +176,8 @@ void TLZWEncoder::EncodePixels() {
         prefix = code;
         continue;
       }
-      EmitCode(prefix);
+      // Never the end code and never just after a clear here: the plain packing serves.
+      PutCode(prefix);
       prefix = pixel;
       if (NextCode_ >= 4095) {
         EmitClear();
