@@ -1,6 +1,7 @@
 #include "adjust/RowThreads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -8,18 +9,26 @@ namespace colvarin {
 
 void ForEachRowBlock(int Rows, int RowPixels, int MaxThreads, const std::function<void(int, int)>& Work) {
   if (Rows <= 0) return;
-  const int64_t pixels = int64_t{Rows} * std::max(RowPixels, 1);
+  const int64_t rowPixels = std::max(RowPixels, 1);
+  const int64_t pixels = int64_t{Rows} * rowPixels;
   const int64_t byWork = std::max<int64_t>(1, pixels / kMinPixelsPerThread);
   const int threads = static_cast<int>(std::min<int64_t>({byWork, std::max(MaxThreads, 1), Rows}));
   if (threads == 1) {
     Work(0, Rows);
     return;
   }
+  // Small blocks handed out on demand, so a thread the system holds back does not
+  // keep the others waiting at the end.
+  const int block = static_cast<int>(std::clamp<int64_t>(kMinPixelsPerThread / 4 / rowPixels, 1, Rows));
+  std::atomic<int> next{0};
+  auto run = [&] {
+    for (int first = next.fetch_add(block); first < Rows; first = next.fetch_add(block))
+      Work(first, std::min(first + block, Rows));
+  };
   std::vector<std::jthread> helpers;
   helpers.reserve(threads - 1);
-  auto blockStart = [&](int i) { return static_cast<int>(int64_t{Rows} * i / threads); };
-  for (int i = 1; i < threads; ++i) helpers.emplace_back(Work, blockStart(i), blockStart(i + 1));
-  Work(0, blockStart(1));
+  for (int i = 1; i < threads; ++i) helpers.emplace_back(run);
+  run();
 }
 
 int DefaultRenderThreads() {

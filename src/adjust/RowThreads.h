@@ -9,7 +9,7 @@ namespace colvarin {
 // Below this many pixels per thread, starting a thread costs more than it saves.
 constexpr int64_t kMinPixelsPerThread = 1 << 16;
 
-// Calls Work(FirstRow, EndRow) for consecutive blocks covering rows 0 to Rows - 1,
+// Calls Work(FirstRow, EndRow) for blocks of consecutive rows covering 0 to Rows - 1,
 // on at most MaxThreads threads (the caller's included), and returns when all are
 // done. Work must not throw.
 void ForEachRowBlock(int Rows, int RowPixels, int MaxThreads, const std::function<void(int, int)>& Work);
