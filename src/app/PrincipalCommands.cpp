@@ -6,6 +6,7 @@
 #include "app/HelpTopics.h"
 #include "app/PrincipalForm.h"
 #include "app/ProposForm.h"
+#include "batch/GIFConversion.h"
 #include "platform/Exceptions.h"
 #include "ui/ExTrackBar.h"
 #include "ui/HelpContext.h"
@@ -68,12 +69,37 @@ void TPrincipalForm::ResetSliders() {
   TrackBarSATURATION->SetPosition(0);
 }
 
-void TPrincipalForm::Image20Click() {
-  // " Convertir ": the adjusted picture as a GIF in the result pane; comes with the conversion.
+std::unique_ptr<TGIFImage> TPrincipalForm::ConvertToResultPane() {
+  // The settings are the program's own: octree palette with the system colours,
+  // Floyd-Steinberg, LZW.
+  std::unique_ptr<TGIFImage> gif = MakeGIF(*Image1->Picture().Graphic(), TGIFConversion{});
+  Image2->Picture().SetGraphic(gif.get());
+  return gif;
 }
 
+// " Convertir ": the adjusted picture as a GIF in the result pane; no file is touched.
+void TPrincipalForm::Image20Click() {
+  if (Image1->Picture().Empty()) return;
+  ConvertToResultPane();
+}
+
+void TPrincipalForm::PrepareSaveDialog() {
+  const std::string& current = CurrentFileName();
+  const size_t slash = current.find_last_of('/');
+  const std::string name = slash == std::string::npos ? current : current.substr(slash + 1);
+  if (slash != std::string::npos) SaveDialogGIF->SetInitialDir(QString::fromStdString(slash == 0 ? "/" : current.substr(0, slash)));
+  SaveDialogGIF->SetFileName(GIFFileNameFor(name));
+}
+
+// " Enregistrer ": asks for the file, converts as " Convertir " and writes the GIF.
+// The file is replaced only once the new one is complete, so a failed save keeps the old one.
 void TPrincipalForm::Image23Click() {
-  // " Enregistrer ": save dialog, conversion and GIF file; comes with the conversion.
+  if (Image1->Picture().Empty()) return;
+  PrepareSaveDialog();
+  const bool confirmed = SaveDialogRunner_ ? SaveDialogRunner_(*SaveDialogGIF) : SaveDialogGIF->Execute();
+  if (!confirmed) return;
+  const std::unique_ptr<TGIFImage> gif = ConvertToResultPane();
+  SaveGIF(*gif, SaveDialogGIF->FileName());
 }
 
 void TPrincipalForm::Image29Click() {

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ui/MessageDialog.h"
@@ -13,6 +14,7 @@ class QLabel;
 namespace colvarin {
 
 class TExTrackBar;
+class TGIFImage;
 class THelpViewer;
 class TIconImage;
 class TImageAdapter;
@@ -112,6 +114,7 @@ public:
   void SetQuestionRunner(TQuestionRunner Runner) { QuestionRunner_ = std::move(Runner); }
   using TFileDialogRunner = std::function<bool(TPictureFileDialog&)>;
   void SetOpenDialogRunner(TFileDialogRunner Runner) { OpenDialogRunner_ = std::move(Runner); }
+  void SetSaveDialogRunner(TFileDialogRunner Runner) { SaveDialogRunner_ = std::move(Runner); }
 
 signals:
   // The user confirmed quitting; the application ends its event loop.
@@ -132,9 +135,14 @@ private:
   // Step of "Ouvrir" after the dialog: the file becomes the source picture.
   void LoadSourcePicture(const std::string& FileName);
   void ResetSliders();
+  // The adjusted picture as a GIF, shown in the result pane (its own copy).
+  std::unique_ptr<TGIFImage> ConvertToResultPane();
+  // Folder and proposed name of the save dialog, from the current file name.
+  void PrepareSaveDialog();
 
   TQuestionRunner QuestionRunner_;
   TFileDialogRunner OpenDialogRunner_;
+  TFileDialogRunner SaveDialogRunner_;
   bool Centered_ = false;
 };
 
