@@ -1,6 +1,8 @@
 // Drawing PNG pictures by their kind of transparency, and assigning them to bitmaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/Canvas.h"
 #include "readers/PngObject.h"
 #include "readers/ReaderTestUtil.h"
@@ -63,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(Pillow, PngTransparency,
                          ::testing::Values(TransparencyCase{"grey", tkColorKey}, TransparencyCase{"rgb", tkColorKey},
                                            TransparencyCase{"palette-key", tkColorKey},
                                            TransparencyCase{"palette-alpha", tkAlpha}),
-                         [](const auto& i) { return std::string(i.param.Kind).replace(std::string(i.param.Kind).find('-') == std::string::npos ? 0 : std::string(i.param.Kind).find('-'), std::string(i.param.Kind).find('-') == std::string::npos ? 0 : 1, ""); });
+                         [](const auto& i) {
+                           std::string name = i.param.Kind;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 Bytes PalettePng(const Bytes& Transparency) {
   PngBuilder b;
