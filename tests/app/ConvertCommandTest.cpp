@@ -161,3 +161,27 @@ TEST_F(ConvertCommandTest, WithoutAnOpenedFileTheProposedNameIsDotGif) {
 
 }  // namespace
 }  // namespace colvarin
+
+namespace colvarin {
+namespace {
+
+TEST_F(ConvertCommandTest, TheResultPaneShowsTheGifCentred) {
+  TBitmap b(100, 50, pf24bit);
+  b.Canvas().Brush.Color = RGB(255, 0, 0);  // a system colour: kept exactly by the palette
+  b.Canvas().FillRect({0, 0, 100, 50});
+  OpenName = Dir.File("red.bmp");
+  b.SaveToFile(OpenName);
+  Form.Image8->Click();
+  Form.Image20->Click();
+  Form.resize(770, 568);
+  const QImage shot = Form.Image2->grab().toImage();
+  shot.save(QString::fromStdString(Dir.File("pane.png")));
+  // 100 x 50 in the 321 x 321 pane: unscaled at (110, 135).
+  EXPECT_EQ(QColor(shot.pixel(160, 160)), QColor(255, 0, 0));
+  EXPECT_NE(QColor(shot.pixel(105, 160)), QColor(255, 0, 0));
+  EXPECT_EQ(QColor(shot.pixel(110, 135)), QColor(255, 0, 0));
+  EXPECT_NE(QColor(shot.pixel(110, 134)), QColor(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace colvarin
