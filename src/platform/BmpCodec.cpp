@@ -243,6 +243,13 @@ void ReadDibAt(TStream& Stream, int64_t PixelOffset, int64_t End, TBitmap& Bitma
   if ((h.Compression == BI_RLE8 || h.Compression == BI_RLE4) && h.TopDown) Invalid();
   TBitmap result(0, 0, TargetFormat(h));
   ReadColorTable(Stream, h, result);
+  // Deeper pictures may carry a colour table too (a display hint). Inside a file the pixel
+  // offset passes over it; a DIB without file header has to skip it.
+  if (PixelOffset == 0 && h.BitCount > 8 && h.ColorsUsed > 0) {
+    const int64_t table = int64_t{h.ColorsUsed} * (h.CoreTable ? 3 : 4);
+    if (table > Stream.Remaining()) Invalid();
+    Stream.Seek(table, TSeekOrigin::soCurrent);
+  }
   if (PixelOffset > 0 && PixelOffset >= Stream.Position() && PixelOffset < End) Stream.SetPosition(PixelOffset);
   // Sizes from the header are checked before anything is allocated: uncompressed rows must be in
   // the stream, and every picture must fit in memory as 24 bits, the form the program works on.
