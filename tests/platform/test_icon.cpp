@@ -159,6 +159,18 @@ TEST(Icon, AlphaChannelMarksTransparencyWhenTheMaskIsClear) {
   for (int x = 0; x < 8; ++x) EXPECT_EQ(MaskBit(icon->AndMask(), x, 2), x < 4) << x;
 }
 
+TEST(Icon, DeepImageWithAColourTable) {
+  // A 24-bit image may carry a colour table (colours used = 2); pixels and mask start after it.
+  std::vector<uint8_t> dib = Dib({4, 2, 24, {}, [](int x, int) { return x < 2 ? 0xFF0000u : 0x0000FFu; },
+                                  [](int x, int y) { return x == 3 && y == 0; }});
+  dib[32] = 2;
+  dib.insert(dib.begin() + 40, {1, 2, 3, 0, 4, 5, 6, 0});
+  const auto icon = Load(IconFile({dib}));
+  EXPECT_EQ(icon->ColorImage().Pixel(0, 1), clRed);
+  EXPECT_EQ(icon->ColorImage().Pixel(3, 1), clBlue);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(MaskBit(icon->AndMask(), x, 0), x == 3) << x;
+}
+
 TEST(Icon, PngImagesArePassedOver) {
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   png.resize(200, 0);
