@@ -160,7 +160,7 @@ void TGIFColorMap::Assign(const TPersistent* Source) {
     Count_ = source->Count_;
     Sorted_ = source->Sorted_;
     RGBEntries_.assign(static_cast<size_t>(Capacity_) * 3, 0);
-    std::memcpy(RGBEntries_.data(), source->RGBEntries_.data(), static_cast<size_t>(Count_) * 3);
+    if (Count_ > 0) std::memcpy(RGBEntries_.data(), source->RGBEntries_.data(), static_cast<size_t>(Count_) * 3);
     NotifyChanged();
     return;
   }
