@@ -20,11 +20,14 @@ struct TgaLayout {
 };
 
 Bytes TgaFile(const TgaLayout& L, const Bytes& AfterHeader) {
-  Bytes f{L.IDLength, L.ColorMapType, L.ImageType,
-          uint8_t(L.MapStart), uint8_t(L.MapStart >> 8), uint8_t(L.MapLength), uint8_t(L.MapLength >> 8), L.MapEntrySize,
-          0, 0, 0, 0, uint8_t(L.Width), uint8_t(L.Width >> 8), uint8_t(L.Height), uint8_t(L.Height >> 8), L.Depth,
-          L.Descriptor};
-  f.insert(f.end(), AfterHeader.begin(), AfterHeader.end());
+  const uint8_t header[18] = {L.IDLength, L.ColorMapType, L.ImageType,
+                              uint8_t(L.MapStart), uint8_t(L.MapStart >> 8), uint8_t(L.MapLength), uint8_t(L.MapLength >> 8),
+                              L.MapEntrySize, 0, 0, 0, 0,  // origin
+                              uint8_t(L.Width), uint8_t(L.Width >> 8), uint8_t(L.Height), uint8_t(L.Height >> 8), L.Depth,
+                              L.Descriptor};
+  Bytes f(sizeof header + AfterHeader.size());
+  std::copy(std::begin(header), std::end(header), f.begin());
+  std::copy(AfterHeader.begin(), AfterHeader.end(), f.begin() + sizeof header);
   return f;
 }
 
