@@ -98,8 +98,16 @@ TFileStream::TFileStream(const std::string& FileName, unsigned Mode) : FileName_
   if (Fd_ < 0) throw EFOpenError(Format(SFOpenError, {FileName}));
 }
 
+TFileStream::TFileStream(int Fd, const std::string& FileName) : FileName_(FileName), Fd_(Fd) {}
+
 TFileStream::~TFileStream() {
   if (Fd_ >= 0) ::close(Fd_);
+}
+
+void TFileStream::Close() {
+  const int fd = Fd_;
+  Fd_ = -1;
+  if (fd >= 0 && ::close(fd) != 0) throw EWriteError(SWriteError);
 }
 
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {
@@ -144,16 +152,30 @@ void TFileStream::Flush() {
   if (::fsync(Fd_) != 0 && errno != EINVAL && errno != EROFS) throw EWriteError(SWriteError);
 }
 
-// ---- TMemoryStream
+// ---- memory
 
-int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
-  const int64_t size = static_cast<int64_t>(Data_.size());
-  if (Count <= 0 || Position_ >= size) return 0;
-  const int64_t n = std::min(Count, size - Position_);
-  std::memcpy(Buffer, Data_.data() + Position_, static_cast<size_t>(n));
-  Position_ += n;
+namespace {
+
+int64_t ReadMemory(std::span<const uint8_t> Data, int64_t& Position, void* Buffer, int64_t Count) {
+  const int64_t size = static_cast<int64_t>(Data.size());
+  if (Count <= 0 || Position >= size) return 0;
+  const int64_t n = std::min(Count, size - Position);
+  std::memcpy(Buffer, Data.data() + Position, static_cast<size_t>(n));
+  Position += n;
   return n;
 }
+
+int64_t SeekMemory(int64_t Size, int64_t& Position, int64_t Offset, TSeekOrigin Origin) {
+  int64_t base = 0;
+  if (Origin == TSeekOrigin::soCurrent) base = Position;
+  if (Origin == TSeekOrigin::soEnd) base = Size;
+  Position = std::max<int64_t>(0, base + Offset);
+  return Position;
+}
+
+}  // namespace
+
+int64_t TMemoryStream::Read(void* Buffer, int64_t Count) { return ReadMemory(Data_, Position_, Buffer, Count); }
 
 int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
@@ -173,11 +195,7 @@ int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
 }
 
 int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-  int64_t base = 0;
-  if (Origin == TSeekOrigin::soCurrent) base = Position_;
-  if (Origin == TSeekOrigin::soEnd) base = static_cast<int64_t>(Data_.size());
-  Position_ = std::max<int64_t>(0, base + Offset);
-  return Position_;
+  return SeekMemory(static_cast<int64_t>(Data_.size()), Position_, Offset, Origin);
 }
 
 void TMemoryStream::SetSize(int64_t NewSize) {
@@ -223,23 +241,12 @@ void TMemoryStream::SaveToFile(const std::string& FileName) const {
 
 // ---- TSpanStream
 
-int64_t TSpanStream::Read(void* Buffer, int64_t Count) {
-  const int64_t size = static_cast<int64_t>(Data_.size());
-  if (Count <= 0 || Position_ >= size) return 0;
-  const int64_t n = std::min(Count, size - Position_);
-  std::memcpy(Buffer, Data_.data() + Position_, static_cast<size_t>(n));
-  Position_ += n;
-  return n;
-}
+int64_t TSpanStream::Read(void* Buffer, int64_t Count) { return ReadMemory(Data_, Position_, Buffer, Count); }
 
 int64_t TSpanStream::Write(const void*, int64_t) { return 0; }
 
 int64_t TSpanStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-  int64_t base = 0;
-  if (Origin == TSeekOrigin::soCurrent) base = Position_;
-  if (Origin == TSeekOrigin::soEnd) base = static_cast<int64_t>(Data_.size());
-  Position_ = std::max<int64_t>(0, base + Offset);
-  return Position_;
+  return SeekMemory(static_cast<int64_t>(Data_.size()), Position_, Offset, Origin);
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& FileName) {

@@ -61,6 +61,8 @@ enum TFileMode : unsigned {
 class TFileStream : public TStream {
 public:
   TFileStream(const std::string& FileName, unsigned Mode);
+  // Takes over a descriptor that is already open.
+  TFileStream(int Fd, const std::string& FileName);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -73,6 +75,8 @@ public:
   const std::string& FileName() const { return FileName_; }
   // Flushes to the disk; raises EWriteError when the system reports a failure.
   void Flush();
+  // Closes now, raising EWriteError when the system reports that data was lost.
+  void Close();
 
 private:
   std::string FileName_;
