@@ -192,7 +192,8 @@ void TGIFSubImage::Decode(TStream& Stream) {
   const int64_t size = static_cast<int64_t>(Width()) * Height();
   if (Picture_) {
     // A damaged file must not make the reader allocate without bound.
-    if (size > Picture_->LoadPixelBudget) throw EOutOfMemory(SOutOfMemory);
+    if (size > Picture_->LoadPixelBudget)
+      throw EOutOfMemory(Format(SBitmapTooLarge, {std::to_string(Width()), std::to_string(Height())}));
     Picture_->LoadPixelBudget -= size;
   }
   AllocatePixels();
