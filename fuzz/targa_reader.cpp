@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/Exceptions.h"
 #include "readers/Targa.h"
 #include "readers/TargaGraphic.h"
 
