@@ -100,11 +100,19 @@ void TBitmap::Reallocate(int Width, int Height, TPixelFormat Format, std::vector
 }
 
 void TBitmap::FillWhite(int FromX, int FromY) {
+  // One white row, encoded once, is copied into every whole new row; only the
+  // rows that keep old pixels on their left are encoded pixel by pixel.
   TNearestColorCache cache(Palette_);
   std::vector<uint8_t> white(static_cast<size_t>(Width_) * 3, 255);
+  std::vector<uint8_t> whiteRow(static_cast<size_t>(RowBytes_), 0);
+  EncodeRow(white.data(), 0, Width_, PixelFormat_, &cache, whiteRow.data());
   for (int y = 0; y < Height_; ++y) {
+    uint8_t* row = Bits_.data() + y * RowBytes_;
     const int x0 = y < FromY ? FromX : 0;
-    if (x0 < Width_) EncodeRow(white.data(), x0, Width_ - x0, PixelFormat_, &cache, Bits_.data() + y * RowBytes_);
+    if (x0 == 0)
+      std::memcpy(row, whiteRow.data(), whiteRow.size());
+    else if (x0 < Width_)
+      EncodeRow(white.data(), x0, Width_ - x0, PixelFormat_, &cache, row);
   }
 }
 

@@ -155,9 +155,14 @@ void DecodeRle(const std::vector<uint8_t>& Data, bool Rle4, TBitmap& Bitmap) {
   const int w = Bitmap.Width(), h = Bitmap.Height();
   int x = 0, y = 0;  // y counts from the bottom row, as the file stores them
   size_t i = 0;
+  uint8_t* row = h > 0 ? Bitmap.ScanLine(h - 1) : nullptr;
+  int rowY = 0;
   auto put = [&](int value) {
     if (x < w && y < h) {
-      uint8_t* row = Bitmap.ScanLine(h - 1 - y);
+      if (rowY != y) {
+        row = Bitmap.ScanLine(h - 1 - y);
+        rowY = y;
+      }
       if (Rle4) {
         uint8_t& b = row[x >> 1];
         b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | (value & 0x0F)) : static_cast<uint8_t>((b & 0x0F) | (value << 4));
