@@ -47,7 +47,7 @@ void TColorAdjuster::SetPicMonoNoise(int Value) {
 
 void TColorAdjuster::ClearEffects() {
   Emboss_ = false;
-  Mosaic_ = SplitBlur_ = GaussianBlur_ = AntiAlias_ = Trace_ = Tile_ = 0;
+  Mosaic_ = SplitBlur_ = GaussianBlur_ = AntiAlias_ = Trace_ = Tile_ = TileRequest_ = 0;
   DropEffect();
 }
 
@@ -84,7 +84,8 @@ void TColorAdjuster::SetPicTrace(int Value) {
 
 void TColorAdjuster::SetPicTile(int Value) {
   ClearEffects();
-  Tile_ = TileForSize(std::max(Value, 0));
+  TileRequest_ = std::max(Value, 0);
+  Tile_ = TileForSize(TileRequest_);
 }
 
 int TColorAdjuster::TileForSize(int Value) const {
@@ -98,6 +99,8 @@ void TColorAdjuster::SetSourceSize(int Width, int Height) {
 }
 
 void TColorAdjuster::SourceChanged() {
+  // Another source rebuilds the tile from the count as it is stored now.
+  TileRequest_ = 0;
   DropNoise();
   DropEffect();
 }
@@ -138,9 +141,12 @@ void TColorAdjuster::BuildEffect(const TBitmap& Source) {
   } else if (Trace_ > 0) {
     TraceEffect(*effect, Trace_);
   } else if (Tile_ > 0) {
-    Tile_ = EffectiveTileCount(Source.Width(), Source.Height(), Tile_);
-    TileEffect(*effect, Tile_);
+    const int count = TileRequest_ > 0 ? TileRequest_ : Tile_;
+    // Tile_ may drop to 0 here: the rendering then takes the source as its base.
+    Tile_ = EffectiveTileCount(Source.Width(), Source.Height(), count);
+    TileEffect(*effect, count);
   }
+  TileRequest_ = 0;
   Effect_ = std::move(effect);
 }
 

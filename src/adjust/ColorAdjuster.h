@@ -122,6 +122,9 @@ private:
   int AntiAlias_ = 0;
   int Trace_ = 0;
   int Tile_ = 0;
+  // The tile count last given to SetPicTile, until the effect is built: the tile
+  // takes its size from it even when the stored count was reduced.
+  int TileRequest_ = 0;
 
   int SourceWidth_ = 0;
   int SourceHeight_ = 0;

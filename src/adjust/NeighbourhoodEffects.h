@@ -27,9 +27,11 @@ struct TTileSize {
 };
 TTileSize TileSize(int Width, int Height, int Count);
 // The tile count to keep for a picture: when both sides of the tile are at their
-// minimum of 10, as many tiles as fit along the longer side (at least one).
+// minimum of 10, as many tiles as fit along the longer side (0 for a picture
+// under 10 pixels both ways, which switches tiling off).
 int EffectiveTileCount(int Width, int Height, int Count);
-// The picture shrunk into one tile by bilinear interpolation, repeated over it.
+// The picture shrunk into one tile of TileSize(Count) by bilinear interpolation,
+// repeated over it.
 void TileEffect(TBitmap& Picture, int Count);
 
 }  // namespace colvarin

@@ -15,8 +15,7 @@ TTileSize TileSize(int Width, int Height, int Count) {
 int EffectiveTileCount(int Width, int Height, int Count) {
   const TTileSize t = TileSize(Width, Height, Count);
   if (t.Width != 10 || t.Height != 10) return Count;
-  // A picture under 10 pixels both ways still shows one tile.
-  return std::max(1, std::max(Width, Height) / 10);
+  return std::max(Width, Height) / 10;
 }
 
 void TileEffect(TBitmap& Picture, int Count) {

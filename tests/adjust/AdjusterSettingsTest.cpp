@@ -111,7 +111,8 @@ TEST(AdjusterSettings, TileCountFollowsTheSmallestTile) {
       {100, 50, 4, 4},    // tiles 25 x 12
       {100, 50, 20, 10},  // tiles would be 5 x 2: 10 x 10 tiles, ten along the width
       {100, 50, 6, 6},    // 16 x 10: only one side at the minimum
-      {8, 5, 3, 1},       // smaller than one tile
+      {29, 29, 5, 2},     // 10 x 10 tiles, two along 29 pixels
+      {8, 5, 3, 0},       // smaller than one tile: no tiling
   };
   for (const auto& c : cases) {
     TColorAdjuster adjuster;

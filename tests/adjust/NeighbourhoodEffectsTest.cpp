@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <random>
+#include <tuple>
 
 #include "adjust/AdjustPictures.h"
 #include "adjust/ColorAdjuster.h"
@@ -118,14 +119,62 @@ TEST(Tile, ShrinksBilinearlyAndRepeatsFromTheCorner) {
     for (int x = 0; x < 20; ++x) ASSERT_EQ(at(x, y), (Rgb{77, ramp[y % 10], ramp[x % 10]})) << x << ", " << y;
 }
 
-TEST(Tile, NarrowPicturesReuseTheirEdgePixel) {
-  const auto source = MakeGreyPicture(3, 1, {0, 100, 250});
-  TColorAdjuster adjuster;
-  adjuster.SetPicTile(1);
-  TBitmap picture;
-  adjuster.ApplyEffects(*source, picture);
-  EXPECT_EQ(Pixels(picture), Greys({0, 19, 39}));
-  EXPECT_EQ(adjuster.PicTile(), 1);
+TEST(Tile, TenByTenTilesKeepTheirSizeWhenTheCountIsReduced) {
+  // 29 / 5 is under 10 both ways: the tile is 10 x 10 and the stored count drops to
+  // 29 div 10, which must not resize the tile to 29 div 2.
+  std::vector<Rgb> pixels;
+  for (int y = 0; y < 29; ++y)
+    for (int x = 0; x < 29; ++x) pixels.push_back({8 * x, 8 * y, 5});
+  const auto source = MakePicture(29, 29, pixels);
+  // Step 28 * 32768 / 10 = 91750.
+  const int ramp[10] = {0, 22, 44, 67, 89, 111, 134, 156, 179, 201};
+  // Set with the source size known (the count drops at once) and before any source.
+  for (const bool sizeKnown : {true, false}) {
+    TColorAdjuster adjuster;
+    if (sizeKnown) adjuster.SetSourceSize(29, 29);
+    adjuster.SetPicTile(5);
+    TBitmap picture;
+    adjuster.ApplyEffects(*source, picture);
+    EXPECT_EQ(adjuster.PicTile(), 2);
+    const auto out = Pixels(picture);
+    for (int y = 0; y < 29; ++y)
+      for (int x = 0; x < 29; ++x)
+        ASSERT_EQ(out[static_cast<size_t>(y) * 29 + x], (Rgb{ramp[x % 10], ramp[y % 10], 5}))
+            << x << ", " << y << (sizeKnown ? ", size known" : ", size unknown");
+  }
+}
+
+TEST(Tile, PicturesUnderOneTileAreLeftAlone) {
+  // Fewer than ten pixels both ways: no 10 x 10 tile fits, so the count becomes 0.
+  for (const auto& [width, height, count] : {std::tuple{8, 5, 3}, std::tuple{9, 9, 1}, std::tuple{1, 1, 1000}}) {
+    std::mt19937 random(static_cast<unsigned>(width * height));
+    const auto source = RandomPicture(width, height, random);
+    TColorAdjuster adjuster;
+    adjuster.SetPicTile(count);
+    TBitmap picture;
+    adjuster.ApplyEffects(*source, picture);
+    EXPECT_EQ(adjuster.PicTile(), 0) << width << " x " << height;
+    EXPECT_EQ(Pixels(picture), Pixels(*source)) << width << " x " << height;
+  }
+}
+
+TEST(Tile, OneRowOrColumnReusesItsEdgePixel) {
+  // 30 x 1 in two: tiles of 15 x 10, every tile row taken from row 0; step 29 * 32768 / 15.
+  const int ramp[15] = {0, 15, 30, 46, 61, 77, 92, 108, 123, 139, 154, 170, 185, 201, 216};
+  std::vector<int> line, expected;
+  for (int i = 0; i < 30; ++i) {
+    line.push_back(8 * i);
+    expected.push_back(ramp[i % 15]);
+  }
+  for (const bool row : {true, false}) {
+    const auto source = row ? MakeGreyPicture(30, 1, line) : MakeGreyPicture(1, 30, line);
+    TColorAdjuster adjuster;
+    adjuster.SetPicTile(2);
+    TBitmap picture;
+    adjuster.ApplyEffects(*source, picture);
+    EXPECT_EQ(adjuster.PicTile(), 2);
+    EXPECT_EQ(Pixels(picture), Greys(expected)) << (row ? "one row" : "one column");
+  }
 }
 
 TEST(NeighbourhoodEffects, OnePixelPicturesSurviveEveryEffect) {
@@ -133,11 +182,10 @@ TEST(NeighbourhoodEffects, OnePixelPicturesSurviveEveryEffect) {
       [](auto& a) { a.SetPicEmboss(true); },    [](auto& a) { a.SetPicMosaic(4); },
       [](auto& a) { a.SetPicSplitBlur(255); },  [](auto& a) { a.SetPicGaussianBlur(50); },
       [](auto& a) { a.SetPicAntiAlias(50); },   [](auto& a) { a.SetPicTrace(10); },
-      [](auto& a) { a.SetPicTile(1000); },
   };
   const auto source = MakePicture(1, 1, {{30, 60, 90}});
   const std::vector<Rgb> expected[] = {{Grey(127)},     {{30, 60, 90}}, {{30, 60, 90}}, {{30, 60, 90}},
-                                       {{30, 60, 90}}, {{30, 60, 90}}, {{30, 60, 90}}};
+                                       {{30, 60, 90}}, {{30, 60, 90}}};
   for (size_t i = 0; i < std::size(setters); ++i) EXPECT_EQ(Render(*source, setters[i]), expected[i]) << i;
 }
 
