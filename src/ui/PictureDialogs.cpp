@@ -37,7 +37,9 @@ TPictureFileDialog::TPictureFileDialog(TKind Kind, QWidget* Parent)
   setOption(QFileDialog::HideNameFilterDetails, true);
   if (Kind == TKind::Open) {
     setAcceptMode(QFileDialog::AcceptOpen);
-    setFileMode(QFileDialog::ExistingFile);
+    // Any typed name is confirmed: a file that is not there is the loader's to
+    // report, in French, through the program's error box.
+    setFileMode(QFileDialog::AnyFile);
   } else {
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);

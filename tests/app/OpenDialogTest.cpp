@@ -1,18 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QThread>
 #include <QDir>
 #include <QListView>
 #include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QTimer>
 
 #include "app/OpenPictureFilter.h"
 #include "app/PrincipalForm.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "support/TestSupport.h"
+#include "ui/ErrorBox.h"
+#include "ui/ExTrackBar.h"
+#include "ui/IconImage.h"
 #include "ui/ImageAdapter.h"
 #include "ui/PictureDialogs.h"
 
@@ -24,7 +32,7 @@ TEST(OpenDialogTest, Settings) {
   TPictureFileDialog& dialog = *form.OpenDialog1;
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral(" Ouvrir l' image "));
   EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("jpg"));
-  EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+  EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
   EXPECT_EQ(FilterString(dialog.Filter()),
             " Toutes les images (*.*)|*.bmp;*.emf;*.gif;*.jpg;*.pcd;*.pcx;*.png;*.psd;*.psp;*.tga;*.tif;*.wmf"
             "| Images Bitmaps (*.BMP)|*.bmp| Images Enhanced Metafiles (*.EMF)|*.emf"
@@ -73,6 +81,56 @@ TEST(OpenDialogTest, PlacedBesideTheMainWindowWithAPreview) {
   EXPECT_EQ(dialog.Preview()->Picture().Width(), 40) << "the selected file is previewed";
   dialog.grab().toImage().save(QStringLiteral("open-dialog.png"));
   dialog.hide();
+}
+
+// The dialog asks nothing about the typed name: a file that is not there is the
+// loader's to report, in the program's own error box, and the sliders stay.
+TEST(OpenDialogTest, ATypedNameThatIsNotThereReachesTheErrorBox) {
+  const struct {
+    const char* Typed;
+    const char* Confirmed;  // in the dialog's folder
+  } cases[] = {
+      {"absent.bmp", "absent.bmp"},
+      {"absent", "absent.jpg"},  // the default extension
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    std::vector<std::string> errors;
+    TErrorDisplay previous = SetErrorDisplay([&](const std::string& Message) { errors.push_back(Message); });
+    TPrincipalForm form;
+    form.show();
+    form.TrackBarLUMINOSITE->SetPosition(-30);
+    TPictureFileDialog& dialog = *form.OpenDialog1;
+    dialog.SetInitialDir(QString::fromStdString(dir.Path().string()));
+
+    QTimer::singleShot(0, &dialog, [&dialog, typed = QString::fromLatin1(c.Typed)] {
+      auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(edit, nullptr);
+      edit->setText(typed);
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(edit, &enter);
+    });
+    // Whatever the dialog does instead (a box of its own, staying open) ends here.
+    bool refused = false;
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) {
+          refused = true;
+          box->done(0);
+        }
+      if (dialog.isVisible()) dialog.reject();
+    });
+    watchdog.start(1000);
+    form.Image8->Click();
+    watchdog.stop();
+    SetErrorDisplay(std::move(previous));
+
+    EXPECT_FALSE(refused) << c.Typed << ": the dialog turned the name down itself";
+    EXPECT_EQ(form.CurrentFileName(), dir.File(c.Confirmed)) << c.Typed;
+    EXPECT_EQ(errors.size(), 1u) << c.Typed << ": the file error is shown";
+    EXPECT_EQ(form.TrackBarLUMINOSITE->Position(), -30) << c.Typed << ": sliders unchanged";
+  }
 }
 
 }  // namespace
