@@ -2,6 +2,7 @@
 // adjustments combine.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <random>
 #include <string>
@@ -67,6 +68,19 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto& a) { a.SetPicContrast(300); },
                  {{200, 140, 100}},
                  {{255, 155, 69}}},
+        // Products beyond 32 bits saturate: wrapped, 2 x INT_MAX would turn 129 into -2 / 255 = 0.
+        ToneCase{"ContrastBeyond32Bits",
+                 [](auto& a) { a.SetPicContrast(INT_MAX); },
+                 {{129, 125, 127}},
+                 {{255, 0, 127}}},
+        ToneCase{"SaturationBeyond32Bits",
+                 [](auto& a) { a.SetPicSaturation(INT_MAX); },
+                 {{100, 150, 200}},
+                 {{0, 150, 255}}},
+        ToneCase{"DarknessBeyond32Bits",
+                 [](auto& a) { a.SetPicDarkness(INT_MIN); },
+                 {{2, 0, 1}},
+                 {{255, 0, 255}}},
         ToneCase{"Saturation255", [](auto& a) { a.SetPicSaturation(255); }, {{100, 150, 200}}, {{50, 150, 250}}},
         ToneCase{"Saturation100", [](auto& a) { a.SetPicSaturation(100); }, {{100, 150, 200}}, {{81, 150, 219}}},
         ToneCase{"SaturationMinus255",
