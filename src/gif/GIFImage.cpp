@@ -174,6 +174,11 @@ void TGIFImage::SaveToStream(TStream& Stream) {
   Progress(this, TProgressStage::psEnding, 100, true, TRect{}, sSaving);
 }
 
+int64_t TGIFImage::PixelBudgetFor(int64_t StreamBytes) {
+  return std::min<int64_t>(kMaxBitmapBytes,
+                           std::max<int64_t>(int64_t{16} << 20, std::max<int64_t>(StreamBytes, 0) * 8 / 3 * 4096));
+}
+
 void TGIFImage::LoadFromStream(TStream& Stream) {
   Progress(this, TProgressStage::psStarting, 0, false, TRect{}, sLoading);
   try {
@@ -182,8 +187,11 @@ void TGIFImage::LoadFromStream(TStream& Stream) {
     // Frames are allocated in full even when their data is cut short, so a few bytes
     // could ask for gigabytes. One code of at least 3 bits gives at most 4096 pixels:
     // beyond what the stream could hold (with a generous floor), the file is refused.
-    const int64_t size = Stream.Size() - start;
-    LoadPixelBudget = std::min<int64_t>(kMaxBitmapBytes, std::max<int64_t>(int64_t{16} << 20, size * 8 / 3 * 4096));
+    LoadPixelBudget = PixelBudgetFor(Stream.Size() - start);
+    struct BudgetEnd {
+      int64_t& Budget;
+      ~BudgetEnd() { Budget = -1; }
+    } budgetEnd{LoadPixelBudget};
     try {
       Header_.LoadFromStream(Stream);
       Frames_.LoadFromStream(Stream, this);

@@ -108,8 +108,11 @@ public:
   TGIFPainter* ActivePainter = nullptr;
 
   // Pixels still allowed while one stream is read (damaged files must not make the
-  // reader allocate without bound).
-  int64_t LoadPixelBudget = 0;
+  // reader allocate without bound); -1 when no picture is being read, so that a frame
+  // read on its own takes its budget from its own stream.
+  int64_t LoadPixelBudget = -1;
+  // The pixels a stream of this many bytes may decode to.
+  static int64_t PixelBudgetFor(int64_t StreamBytes);
 
 protected:
   void AssignTo(TPersistent* Dest) const override;

@@ -190,12 +190,13 @@ void TGIFSubImage::SaveToStream(TStream& Stream) {
 
 void TGIFSubImage::Decode(TStream& Stream) {
   const int64_t size = static_cast<int64_t>(Width()) * Height();
-  if (Picture_) {
-    // A damaged file must not make the reader allocate without bound.
-    if (size > Picture_->LoadPixelBudget)
-      throw EOutOfMemory(Format(SBitmapTooLarge, {std::to_string(Width()), std::to_string(Height())}));
-    Picture_->LoadPixelBudget -= size;
-  }
+  // A damaged file must not make the reader allocate without bound. While the picture
+  // reads a file its frames share one budget; a frame read on its own has its own.
+  int64_t ownBudget = -1;
+  int64_t& budget = Picture_ && Picture_->LoadPixelBudget >= 0 ? Picture_->LoadPixelBudget : ownBudget;
+  if (budget < 0) budget = TGIFImage::PixelBudgetFor(Stream.Size() - Stream.Position());
+  if (size > budget) throw EOutOfMemory(Format(SBitmapTooLarge, {std::to_string(Width()), std::to_string(Height())}));
+  budget -= size;
   AllocatePixels();
   if (Transparent && ControlBlock && !PixelData.empty())
     std::memset(PixelData.data(), ControlBlock->TransparentIndex(), PixelData.size());

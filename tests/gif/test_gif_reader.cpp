@@ -244,5 +244,34 @@ TEST(Reader, HugeDescriptorsAreRefusedBeforeAllocating) {
   EXPECT_THROW(LoadBytes(picture, file), EOutOfMemory);
 }
 
+TEST(Reader, AFrameReadOnItsOwnDecodesAndKeepsTheSizeLimit) {
+  const Bytes file = SmallFile();
+  const int64_t image = 6 + 7 + 2 * 3;
+  ASSERT_EQ(file[image], 0x2C);
+  // a picture that has read nothing yet, and no picture at all
+  TGIFImage picture;
+  for (TGIFImage* owner : {&picture, static_cast<TGIFImage*>(nullptr)}) {
+    TMemoryStream stream(file);
+    stream.SetPosition(image);
+    TGIFSubImage frame(owner);
+    frame.LoadFromStream(stream);
+    EXPECT_EQ(frame.PixelData, (Bytes{0, 1, 1, 0}));
+    EXPECT_EQ(stream.Position(), static_cast<int64_t>(file.size()) - 1);
+  }
+  // after a whole file was read, frames read on their own are not held to its budget
+  LoadBytes(picture, file);
+  TMemoryStream again(file);
+  again.SetPosition(image);
+  TGIFSubImage frame(&picture);
+  frame.LoadFromStream(again);
+  EXPECT_EQ(frame.PixelData, (Bytes{0, 1, 1, 0}));
+  Bytes huge = file;
+  huge[image + 5] = 0xFF, huge[image + 6] = 0xFF, huge[image + 7] = 0xFF, huge[image + 8] = 0xFF;
+  TMemoryStream hostile(huge);
+  hostile.SetPosition(image);
+  TGIFSubImage orphan(nullptr);
+  EXPECT_THROW(orphan.LoadFromStream(hostile), EOutOfMemory);
+}
+
 }  // namespace
 }  // namespace colvarin
