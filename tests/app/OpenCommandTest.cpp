@@ -155,6 +155,25 @@ TEST_F(OpenCommandTest, CancelKeepsTheSourceAndTheNameButResetsSliders) {
   EXPECT_TRUE(Errors.empty());
 }
 
+TEST_F(OpenCommandTest, SlidersReturnToZeroInTheirOrderAndOnlyWhenMoved) {
+  Open(Dir.File("good.bmp"));
+  Form.TrackBarSATURATION->SetPosition(20);
+  Form.TrackBarLUMINOSITE->SetPosition(-20);
+  Form.TrackBarCONTRASTE->SetPosition(70);
+  std::vector<std::string> changes;
+  for (TExTrackBar* bar : {Form.TrackBarLUMINOSITE, Form.TrackBarCONTRASTE, Form.TrackBarSATURATION})
+    QObject::connect(bar, &TExTrackBar::changed, [&changes, bar] { changes.push_back(bar->objectName().toStdString()); });
+
+  Open(Dir.File("good.bmp"));
+  EXPECT_EQ(changes, (std::vector<std::string>{"TrackBarLUMINOSITE", "TrackBarCONTRASTE", "TrackBarSATURATION"}));
+
+  changes.clear();
+  Form.TrackBarCONTRASTE->SetPosition(5);
+  changes.clear();
+  Open(std::nullopt);
+  EXPECT_EQ(changes, (std::vector<std::string>{"TrackBarCONTRASTE"})) << "sliders already at 0 raise nothing";
+}
+
 TEST_F(OpenCommandTest, SlidersDriveTheLeftPane) {
   Open(Dir.File("good.bmp"));
   Form.TrackBarLUMINOSITE->SetPosition(-40);

@@ -83,6 +83,18 @@ TEST(OpenDialogTest, PlacedBesideTheMainWindowWithAPreview) {
   dialog.hide();
 }
 
+TEST(OpenDialogTest, BothFileDialogsOpenAtTheSamePlaceBesideTheMainWindow) {
+  TPrincipalForm form;
+  form.show();
+  form.move(200, 150);
+  for (TPictureFileDialog* dialog : {form.OpenDialog1, form.SaveDialogGIF}) {
+    dialog->show();
+    EXPECT_EQ(dialog->frameGeometry().topLeft(), form.frameGeometry().topLeft() + QPoint(51, 40))
+        << dialog->objectName().toStdString();
+    dialog->hide();
+  }
+}
+
 // The dialog asks nothing about the typed name: a file that is not there is the
 // loader's to report, in the program's own error box, and the sliders stay.
 TEST(OpenDialogTest, ATypedNameThatIsNotThereReachesTheErrorBox) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <functional>
 
 #include "platform/Bitmap.h"
 #include "ui/StubGraphics.h"
@@ -76,6 +77,27 @@ TEST_F(ImageColorizerTest, AdjustmentsRenderAndSurviveANewSource) {
   TBitmap next = Filled(3, 1, pf24bit, RGB(100, 100, 100));
   View.PictureOriginal().SetGraphic(&next);
   EXPECT_EQ(BitmapOf(View.Picture()).Pixel(2, 0), RGB(140, 140, 140)) << "new picture brightened at once";
+}
+
+TEST_F(ImageColorizerTest, EverySetterRendersAgainEvenWithTheSameValue) {
+  TBitmap source = Filled(2, 2, pf24bit, RGB(10, 200, 250));
+  View.PictureOriginal().SetGraphic(&source);
+  const struct {
+    const char* What;
+    std::function<void(TImageColorizer&)> Set;
+    TColor Expected;
+  } cases[] = {
+      {"brightness", [](TImageColorizer& v) { v.SetPicBrightness(40); }, RGB(50, 240, 255)},
+      {"contrast", [](TImageColorizer& v) { v.SetPicContrast(0); }, RGB(50, 240, 255)},
+      {"saturation", [](TImageColorizer& v) { v.SetPicSaturation(0); }, RGB(50, 240, 255)},
+  };
+  View.SetPicBrightness(40);
+  for (const auto& c : cases) {
+    auto& shown = const_cast<TBitmap&>(BitmapOf(View.Picture()));
+    shown.SetPixel(1, 1, RGB(1, 2, 3));  // stale pixels the next rendering must replace
+    c.Set(View);
+    EXPECT_EQ(BitmapOf(View.Picture()).Pixel(1, 1), c.Expected) << c.What;
+  }
 }
 
 TEST_F(ImageColorizerTest, SettersKeepTheEngineClamps) {
