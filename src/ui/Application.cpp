@@ -5,6 +5,19 @@
 
 namespace colvarin {
 
+namespace {
+QString& StoredTitle() {
+  static QString title;
+  return title;
+}
+}  // namespace
+
+QString ApplicationTitle() {
+  return StoredTitle().isEmpty() ? QCoreApplication::applicationName() : StoredTitle();
+}
+
+void TApplication::SetTitle(const QString& Value) { StoredTitle() = Value; }
+
 TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {
   // Background threads hand their drawing to this thread; each queued call wakes
   // the event loop, which runs it.

@@ -6,15 +6,19 @@
 
 namespace colvarin {
 
+// The title set by TApplication::SetTitle (the application name until then).
+QString ApplicationTitle();
+
 class TApplication : public QApplication {
   Q_OBJECT
 public:
   TApplication(int& Argc, char** Argv);
   ~TApplication() override;
 
-  // The text of the task-bar button and of the error box's caption.
-  QString Title() const { return applicationDisplayName(); }
-  void SetTitle(const QString& Value) { setApplicationDisplayName(Value); }
+  // The program's title, the error box's caption. Qt's display name stays unset:
+  // the desktop would append it to the title of every window and dialog.
+  QString Title() const { return ApplicationTitle(); }
+  void SetTitle(const QString& Value);
 
   bool notify(QObject* Receiver, QEvent* Event) override;
 };

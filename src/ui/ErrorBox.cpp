@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/Exceptions.h"
+#include "ui/Application.h"
 
 namespace colvarin {
 
@@ -20,7 +21,7 @@ void ShowMessage(const std::string& Message) {
     Display()(Message);
     return;
   }
-  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), QString::fromStdString(Message),
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), QString::fromStdString(Message),
                   QMessageBox::NoButton, QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
   box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole)->setAccessibleName(QStringLiteral("OK"));

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "ui/Application.h"
+
 namespace colvarin {
 
 namespace {
@@ -17,7 +19,7 @@ QString CaptionOf(TMsgDlgType Kind) {
     case mtConfirmation: return QStringLiteral("Confirmation");
     case mtCustom: break;
   }
-  return QGuiApplication::applicationDisplayName();
+  return ApplicationTitle();
 }
 
 QMessageBox::Icon IconOf(TMsgDlgType Kind) {
