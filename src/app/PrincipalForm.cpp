@@ -29,7 +29,7 @@ const QColor kWindowColor(128, 64, 0);
 const QColor kBandColor(80, 40, 0);
 const QColor kTextColor(255, 236, 200);
 
-struct TIconSpec {
+struct TIconEntry {
   TIconImage* TPrincipalForm::*Member;
   const char* Name;
   const char* Picture;
@@ -41,7 +41,7 @@ struct TIconSpec {
 };
 
 // The three icon columns, top to bottom. " Restaurer " has no command.
-const TIconSpec kIcons[] = {
+const TIconEntry kIcons[] = {
     {&TPrincipalForm::Image6, "Image6", "effacer", " Effacer ", 4, 64, &TPrincipalForm::Image6Click, hcEffacer},
     {&TPrincipalForm::Image31, "Image31", "rafraichir", " Rafraîchir ", 4, 102, &TPrincipalForm::Image31Click,
      hcRafraichir},
@@ -155,13 +155,13 @@ void TPrincipalForm::BuildPanes() {
 }
 
 void TPrincipalForm::BuildIcons() {
-  for (const TIconSpec& spec : kIcons) {
-    auto* icon = new TIconImage(AppIcon(QString::fromLatin1(spec.Picture)), QString::fromUtf8(spec.Hint), this);
-    icon->setObjectName(QString::fromLatin1(spec.Name));
-    icon->move(spec.Left, spec.Top);
-    SetHelpContext(icon, spec.HelpContext);
-    this->*spec.Member = icon;
-    if (spec.Handler != nullptr) Wire(icon, spec.Handler);
+  for (const TIconEntry& entry : kIcons) {
+    auto* icon = new TIconImage(AppIcon(QString::fromLatin1(entry.Picture)), QString::fromUtf8(entry.Hint), this);
+    icon->setObjectName(QString::fromLatin1(entry.Name));
+    icon->move(entry.Left, entry.Top);
+    SetHelpContext(icon, entry.HelpContext);
+    this->*entry.Member = icon;
+    if (entry.Handler != nullptr) Wire(icon, entry.Handler);
   }
   // The help icon has no hint; it still needs a name for screen readers.
   Image12->setAccessibleName(QStringLiteral("Aide"));
