@@ -24,7 +24,7 @@ void Put32(std::vector<uint8_t>& v, uint32_t x) {
 }
 
 // One image of an icon file. Pixel gives the index (indexed depths) or 0xAARRGGBB; Masked the AND bit.
-struct IconSpec {
+struct IconImageDesc {
   int Width;
   int Height;
   int Bits;
@@ -33,7 +33,7 @@ struct IconSpec {
   std::function<bool(int x, int y)> Masked = [](int, int) { return false; };
 };
 
-std::vector<uint8_t> Dib(const IconSpec& s) {
+std::vector<uint8_t> Dib(const IconImageDesc& s) {
   std::vector<uint8_t> d;
   Put32(d, 40);                                  // header size
   Put32(d, static_cast<uint32_t>(s.Width));      // width
@@ -85,7 +85,7 @@ std::vector<uint8_t> IconFile(const std::vector<std::vector<uint8_t>>& Images) {
   return f;
 }
 
-IconSpec Solid(int Size, int Bits, TColor Color) {
+IconImageDesc Solid(int Size, int Bits, TColor Color) {
   if (Bits <= 8) return {Size, Size, Bits, {clBlack, Color}, [](int, int) { return 1u; }};
   return {Size, Size, Bits, {}, [=](int, int) {
             return 0xFF000000u | (uint32_t{GetRValue(Color)} << 16) | (uint32_t{GetGValue(Color)} << 8) | GetBValue(Color);
@@ -106,7 +106,7 @@ bool MaskBit(const TBitmap& Mask, int x, int y) { return (Mask.ScanLine(y)[x >> 
 TEST(Icon, PicksTheLargestImageThenTheDeepest) {
   const struct {
     const char* Name;
-    std::vector<IconSpec> Images;
+    std::vector<IconImageDesc> Images;
     int Size;
     TColor Expected;
   } cases[] = {
@@ -118,7 +118,7 @@ TEST(Icon, PicksTheLargestImageThenTheDeepest) {
   };
   for (const auto& c : cases) {
     std::vector<std::vector<uint8_t>> dibs;
-    for (const IconSpec& s : c.Images) dibs.push_back(Dib(s));
+    for (const IconImageDesc& s : c.Images) dibs.push_back(Dib(s));
     const auto icon = Load(IconFile(dibs));
     EXPECT_EQ(icon->Width(), c.Size) << c.Name;
     EXPECT_EQ(icon->Height(), c.Size) << c.Name;
@@ -128,9 +128,9 @@ TEST(Icon, PicksTheLargestImageThenTheDeepest) {
 
 TEST(Icon, AndMaskAndColourRowsComeTopDown) {
   // 10 x 3, 4 bits: colour index = x % 3 on row 0, 1 elsewhere; the mask marks a diagonal and the last column.
-  const IconSpec spec{10, 3, 4, {clBlack, clRed, clLime}, [](int x, int y) { return y == 0 ? uint32_t(x % 3) : 1u; },
+  const IconImageDesc desc{10, 3, 4, {clBlack, clRed, clLime}, [](int x, int y) { return y == 0 ? uint32_t(x % 3) : 1u; },
                       [](int x, int y) { return x == y || x == 9; }};
-  const auto icon = Load(IconFile({Dib(spec)}));
+  const auto icon = Load(IconFile({Dib(desc)}));
   TIconInfo info;
   ASSERT_TRUE(GetIconInfo(*icon, info));
   ASSERT_EQ(info.Mask->PixelFormat(), pf1bit);
@@ -154,8 +154,8 @@ TEST(Icon, AndMaskAndColourRowsComeTopDown) {
 
 TEST(Icon, AlphaChannelMarksTransparencyWhenTheMaskIsClear) {
   // A 32-bit image whose AND mask is clear: alpha 0 on the left half.
-  const IconSpec spec{8, 4, 32, {}, [](int x, int) { return x < 4 ? 0x00FF0000u : 0xFF00FF00u; }};
-  const auto icon = Load(IconFile({Dib(spec)}));
+  const IconImageDesc desc{8, 4, 32, {}, [](int x, int) { return x < 4 ? 0x00FF0000u : 0xFF00FF00u; }};
+  const auto icon = Load(IconFile({Dib(desc)}));
   for (int x = 0; x < 8; ++x) EXPECT_EQ(MaskBit(icon->AndMask(), x, 2), x < 4) << x;
 }
 
@@ -226,8 +226,8 @@ TEST(Icon, DamagedFilesAreInvalidIcons) {
 }
 
 TEST(Icon, DrawLeavesTheDestinationUnderTheMask) {
-  const IconSpec spec{4, 4, 8, {clBlack, clBlue}, [](int, int) { return 1u; }, [](int x, int) { return x >= 2; }};
-  auto icon = Load(IconFile({Dib(spec)}));
+  const IconImageDesc desc{4, 4, 8, {clBlack, clBlue}, [](int, int) { return 1u; }, [](int x, int) { return x >= 2; }};
+  auto icon = Load(IconFile({Dib(desc)}));
   TBitmap target(8, 8, pf24bit);
   target.Canvas().Brush.Color = clRed;
   target.Canvas().FillRect(Rect(0, 0, 8, 8));
@@ -250,9 +250,9 @@ TEST(Icon, SizeCannotChange) {
 }
 
 TEST(Icon, SavedIconReadsBackAndImageMagickAgrees) {
-  const IconSpec spec{13, 7, 8, {clBlack, clRed, clLime, clBlue}, [](int x, int y) { return uint32_t((x + y) % 4); },
+  const IconImageDesc desc{13, 7, 8, {clBlack, clRed, clLime, clBlue}, [](int x, int y) { return uint32_t((x + y) % 4); },
                       [](int x, int y) { return (x * y) % 5 == 0; }};
-  auto icon = Load(IconFile({Dib(spec), Dib(Solid(8, 4, clRed))}));
+  auto icon = Load(IconFile({Dib(desc), Dib(Solid(8, 4, clRed))}));
   TMemoryStream saved;
   icon->SaveToStream(saved);
   const auto back = Load(saved.Data());
