@@ -206,16 +206,55 @@ TEST(Extensions, AnyExtensionMakesThePicture89a) {
 }
 
 TEST(Extensions, BadIntroducerStopsTheListWithAWarning) {
-  // after a comment, a byte 0x99 where a block should start
-  Bytes f{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x21, 0xFE, 1, 'x', 0, 0x99};
-  TGIFImage picture;
-  WarningLog log;
-  log.Attach(picture);
-  try {
+  const Bytes start{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x21, 0xFE, 1, 'x', 0};
+  {
+    // a zero byte ends the list: the comment stays on a frame without pixels
+    Bytes f = start;
+    f.insert(f.end(), {0x00, 0x3B});
+    TGIFImage picture;
+    WarningLog log;
+    log.Attach(picture);
     LoadBytes(picture, f);
-  } catch (const GIFException&) {
+    EXPECT_EQ(log.Messages, std::vector<std::string>{"Invalid extension introducer"});
+    ASSERT_EQ(picture.Images().Count(), 1);
+    EXPECT_TRUE(picture.Images().SubImage(0)->PixelsEmpty());
+    EXPECT_EQ(picture.Images().SubImage(0)->Extensions().Count(), 1);
   }
-  EXPECT_GE(log.Count("Invalid extension introducer"), 1);
+  {
+    // any other byte is taken for the start of an image descriptor, which is cut short here
+    Bytes f = start;
+    f.push_back(0x99);
+    TGIFImage picture;
+    WarningLog log;
+    log.Attach(picture);
+    std::string error;
+    try {
+      LoadBytes(picture, f);
+    } catch (const GIFException& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, "Premature end of data");
+    EXPECT_EQ(log.Messages, std::vector<std::string>{"Invalid extension introducer"});
+  }
+}
+
+TEST(Extensions, AnObjectReadingAnotherBlockRaises) {
+  TGIFImage picture;
+  TGIFSubImage* frame = test::AddFrame(picture, 1, 1, {0}, 2);
+  const std::pair<Bytes, std::string> cases[] = {
+      {{0x2C, 0xFE, 0}, "Invalid extension introducer"},
+      {{0x21, 0xF9, 0}, "Internal error: Extension Instance does not match Extension Label"},
+  };
+  for (const auto& [bytes, message] : cases) {
+    TMemoryStream stream(bytes);
+    TGIFCommentExtension comment(frame);
+    try {
+      comment.LoadFromStream(stream);
+      ADD_FAILURE() << message;
+    } catch (const GIFException& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+  }
 }
 
 }  // namespace

@@ -214,6 +214,43 @@ TEST(RunLength, RunCostCountsCodesOfGrowingRuns) {
   EXPECT_EQ(TRLEEncoder::RunCost(2 * 7363203 + 1, 3837), 2 * 3837 + 1);
 }
 
+Bytes Runs(std::initializer_list<std::pair<int, int>> ColourAndLength) {
+  Bytes out;
+  for (auto [colour, length] : ColourAndLength) out.insert(out.end(), static_cast<size_t>(length), static_cast<uint8_t>(colour));
+  return out;
+}
+
+TEST(RunLength, FlushRulesPickTheseCodes) {
+  struct Case {
+    const char* Name;
+    int Bits;
+    Bytes Pixels;
+    std::vector<int> Codes;
+  };
+  const Case cases[] = {
+      // After the clear, 12 pixels go out as runs 1, 2, 3, 4 and a short run of 2. The
+      // single 0 is plain; the next 7 pixels of 1 reuse the run table (5 + 2); the 3
+      // pixels of 2 are plain, and the ninth code since the clear forces a clear.
+      {"small table",
+       2,
+       Runs({{1, 12}, {0, 1}, {1, 7}, {2, 3}, {3, 2}, {2, 1}}),
+       {4, 1, 6, 7, 8, 6, 0, 9, 6, 2, 4, 2, 2, 3, 3, 2, 5}},
+      // A run of 40 is built from 1 to 8 and a rest of 4; the 25 pixels of 5 after an
+      // interruption repeat the longest run code (8) three times and add a single pixel.
+      {"run table reused",
+       8,
+       Runs({{5, 40}, {9, 1}, {5, 25}, {7, 2}, {7, 1}}),
+       {256, 5, 258, 259, 260, 261, 262, 263, 264, 260, 9, 265, 265, 263, 7, 7, 7, 257}},
+      // A long run of another colour is cheaper after a clear than in plain codes.
+      {"restart", 8, Runs({{5, 3}, {6, 10}}), {256, 5, 258, 256, 6, 258, 259, 260, 257}},
+  };
+  for (const Case& c : cases) {
+    const Bytes data = Encode(ckRunLength, c.Bits, 1 << c.Bits, c.Pixels, static_cast<int>(c.Pixels.size()), 1);
+    EXPECT_EQ(ReadCodes(data), c.Codes) << c.Name;
+    EXPECT_EQ(DecodeOurs(data, static_cast<int64_t>(c.Pixels.size())), c.Pixels) << c.Name;
+  }
+}
+
 TEST(RunLength, OneColourFramesOfEverySizeDecode) {
   for (int size : {1, 2, 3, 5, 17, 100, 255, 4096, 10007, 65536, 250000}) {
     for (int bits : {1, 2, 4, 8}) {
