@@ -133,7 +133,8 @@ void TTarga::LoadFromStream(TStream& Stream) {
     case 11: TargaType_ = ttRLEBlackAndWhiteImage; break;
     default: break;
   }
-  if (Decodes(type, depth)) {
+  // Grey types are 8-bit pictures at any stored depth.
+  if (Decodes(type, depth) || type == 3 || type == 11) {
     if (type == 2 || type == 10) {
       ColorDepth_ = depth == 32 ? cd32bit : depth == 24 ? cd24bit : cd16bit;
       IncludeAlphaChannel_ = depth == 32;

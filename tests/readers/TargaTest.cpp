@@ -175,6 +175,23 @@ TEST(Targa, AlphaChannelBecomesAGreyPicture) {
   EXPECT_EQ(Rgb32(t->Bitmap()), (Bytes{3, 2, 1, 6, 5, 4}));
 }
 
+TEST(Targa, GreyTypesSetEightBitsWhateverTheirDepth) {
+  // The depth and alpha flag choose the writer's form; grey files set them even when no pixel is decoded.
+  for (const uint8_t type : {uint8_t{3}, uint8_t{11}})
+    for (const uint8_t depth : {uint8_t{0}, uint8_t{4}, uint8_t{8}}) {
+      TTarga t;
+      const Bytes truecolour = TgaFile({.Depth = 32}, {1, 2, 3, 4});
+      TSpanStream first(truecolour);
+      t.LoadFromStream(first);
+      ASSERT_TRUE(t.IncludeAlphaChannel());
+      const Bytes grey = TgaFile({.ImageType = type, .Depth = depth}, {9});
+      TSpanStream second(grey);
+      t.LoadFromStream(second);
+      EXPECT_EQ(t.ColorDepth(), cd8bit) << int(type) << " " << int(depth);
+      EXPECT_FALSE(t.IncludeAlphaChannel()) << int(type) << " " << int(depth);
+    }
+}
+
 TEST(Targa, RunCrossingTheRowEndIsCut) {
   // Grey, 2 x 2, run-length: a run of three 9s, then two literals.
   const Bytes file = TgaFile({.ImageType = 11, .Width = 2, .Height = 2, .Depth = 8, .Descriptor = 0x20}, {0x82, 9, 0x01, 4, 5});
