@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -95,6 +97,35 @@ TEST(OpenDialogTest, BothFileDialogsOpenAtTheSamePlaceBesideTheMainWindow) {
   }
 }
 
+// Runs Command, which shows Dialog, and types Typed into the dialog's name field
+// followed by Enter. True when the dialog turned the name down with a box of its
+// own or stayed open; both end after a second.
+bool TypeIntoDialog(TPictureFileDialog& Dialog, const QString& Typed, const std::function<void()>& Command) {
+  QTimer::singleShot(0, &Dialog, [&Dialog, Typed] {
+    auto* edit = Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(Typed);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+  });
+  bool refused = false;
+  QTimer watchdog;
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) {
+        refused = true;
+        box->done(0);
+      }
+    if (Dialog.isVisible()) {
+      refused = true;
+      Dialog.reject();
+    }
+  });
+  watchdog.start(1000);
+  Command();
+  return refused;
+}
+
 // The dialog asks nothing about the typed name: a file that is not there is the
 // loader's to report, in the program's own error box, and the sliders stay.
 TEST(OpenDialogTest, ATypedNameThatIsNotThereReachesTheErrorBox) {
@@ -112,30 +143,8 @@ TEST(OpenDialogTest, ATypedNameThatIsNotThereReachesTheErrorBox) {
     TPrincipalForm form;
     form.show();
     form.TrackBarLUMINOSITE->SetPosition(-30);
-    TPictureFileDialog& dialog = *form.OpenDialog1;
-    dialog.SetInitialDir(QString::fromStdString(dir.Path().string()));
-
-    QTimer::singleShot(0, &dialog, [&dialog, typed = QString::fromLatin1(c.Typed)] {
-      auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      ASSERT_NE(edit, nullptr);
-      edit->setText(typed);
-      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-      QApplication::sendEvent(edit, &enter);
-    });
-    // Whatever the dialog does instead (a box of its own, staying open) ends here.
-    bool refused = false;
-    QTimer watchdog;
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) {
-          refused = true;
-          box->done(0);
-        }
-      if (dialog.isVisible()) dialog.reject();
-    });
-    watchdog.start(1000);
-    form.Image8->Click();
-    watchdog.stop();
+    form.OpenDialog1->SetInitialDir(QString::fromStdString(dir.Path().string()));
+    const bool refused = TypeIntoDialog(*form.OpenDialog1, QString::fromLatin1(c.Typed), [&] { form.Image8->Click(); });
     SetErrorDisplay(std::move(previous));
 
     EXPECT_FALSE(refused) << c.Typed << ": the dialog turned the name down itself";
@@ -143,6 +152,32 @@ TEST(OpenDialogTest, ATypedNameThatIsNotThereReachesTheErrorBox) {
     EXPECT_EQ(errors.size(), 1u) << c.Typed << ": the file error is shown";
     EXPECT_EQ(form.TrackBarLUMINOSITE->Position(), -30) << c.Typed << ": sliders unchanged";
   }
+}
+
+// A name typed without extension gets ".gif"; an existing file is replaced without a question.
+TEST(OpenDialogTest, SaveDialogAddsGifAndOverwritesWithoutAsking) {
+  test::TempDir dir;
+  TBitmap picture(8, 6, pf24bit);
+  picture.SaveToFile(dir.File("photo.bmp"));
+  test::WriteBytes(dir.File("ancien.gif"), {'o', 'l', 'd'});
+  std::vector<std::string> errors;
+  TErrorDisplay previous = SetErrorDisplay([&](const std::string& Message) { errors.push_back(Message); });
+  TPrincipalForm form;
+  form.show();
+  form.SetOpenDialogRunner([&](TPictureFileDialog& Dialog) {
+    Dialog.SetFileName(dir.File("photo.bmp"));
+    return true;
+  });
+  form.Image8->Click();
+  const bool refused = TypeIntoDialog(*form.SaveDialogGIF, QStringLiteral("ancien"), [&] { form.Image23->Click(); });
+  SetErrorDisplay(std::move(previous));
+
+  EXPECT_FALSE(refused) << "no overwrite question";
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(form.SaveDialogGIF->FileName(), dir.File("ancien.gif"));
+  const std::vector<uint8_t> written = test::ReadBytes(dir.File("ancien.gif"));
+  ASSERT_GE(written.size(), 6u);
+  EXPECT_EQ(std::string(written.begin(), written.begin() + 3), "GIF");
 }
 
 }  // namespace
