@@ -24,14 +24,17 @@ int PixelBytes(uint8_t Depth) {
 
 TPalette ReadPalette(TStream& Stream, const TTargaHeader& Header) {
   std::vector<TPaletteEntry> entries;
+  const size_t size = Header.ColorMapEntrySize == 24 ? 3 : Header.ColorMapEntrySize == 32 ? 4 : 2;
   if (Header.ImageType == 3 || Header.ImageType == 11) {
+    // A map stored in a grey file is passed over: the rows follow it.
+    if (Header.ColorMapType == 1)
+      Stream.Seek(int64_t{Header.ColorMapLength} * static_cast<int64_t>(size), TSeekOrigin::soCurrent);
     for (int i = 0; i < 256; ++i) {
       const auto g = static_cast<uint8_t>(i);
       entries.push_back({g, g, g, 0});
     }
     return TPalette(std::move(entries));
   }
-  const size_t size = Header.ColorMapEntrySize == 24 ? 3 : Header.ColorMapEntrySize == 32 ? 4 : 2;
   std::vector<uint8_t> map(Header.ColorMapLength * size);
   Stream.ReadBuffer(map.data(), static_cast<int64_t>(map.size()));
   const size_t kept = std::min<size_t>(Header.ColorMapLength, kMaxPaletteEntries);

@@ -167,6 +167,22 @@ TEST(Targa, LongColourMapIsSkippedPastItsKeptEntries) {
   EXPECT_EQ(LoadGraphic(file)->GetPalette()->Count(), 256);
 }
 
+TEST(Targa, GreyFileWithAColourMapStillFindsItsPixels) {
+  // The map comes before the rows; the grey ramp is used, but the rows start after the map.
+  for (const uint8_t type : {uint8_t{3}, uint8_t{11}}) {
+    const Bytes pixels = type == 3 ? Bytes{40, 200} : Bytes{0x01, 40, 200};
+    Bytes body{1, 2, 3, 4, 5, 6};
+    body.insert(body.end(), pixels.begin(), pixels.end());
+    const Bytes file = TgaFile({.ColorMapType = 1, .ImageType = type, .MapLength = 2, .MapEntrySize = 24, .Width = 2,
+                                .Depth = 8, .Descriptor = 0x20},
+                               body);
+    const auto g = LoadGraphic(file);
+    EXPECT_EQ(g->Pixel(0, 0), RGB(40, 40, 40)) << int(type);
+    EXPECT_EQ(g->Pixel(1, 0), RGB(200, 200, 200)) << int(type);
+    EXPECT_EQ(Rgb32(LoadTarga(file)->Bitmap()), (Bytes{40, 40, 40, 200, 200, 200})) << int(type);
+  }
+}
+
 TEST(Targa, AlphaChannelBecomesAGreyPicture) {
   const auto t = LoadTarga(TgaFile({.Width = 2, .Depth = 32}, {1, 2, 3, 0, 4, 5, 6, 200}));
   EXPECT_TRUE(t->IncludeAlphaChannel());
