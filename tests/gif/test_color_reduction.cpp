@@ -346,6 +346,27 @@ TEST(ReduceBitmapColors, OctreeSystemKeepsUpTo236ColoursExactly) {
   EXPECT_EQ(source->PixelFormat(), pf24bit);
 }
 
+TEST(ReduceBitmapColors, OctreeSystemLeavesLieAtTheEighthLevel) {
+  // Pairs that differ only in the lowest bit of one channel share a level-7 cell
+  // but are still two palette colours; they also share a 5:5:5 lookup cell.
+  const std::vector<Rgb> colors = {{101, 100, 100}, {100, 100, 100}, {40, 201, 90}, {40, 200, 90},
+                                   {7, 33, 251}, {7, 33, 250}};
+  Picture p{6, 1, colors};
+  auto source = ToBitmap(p);
+  auto result = ReduceBitmapColors(*source, rdOctreeSystem, dkFloydSteinberg, nullptr, 8);
+  const TPalette& table = *result->GetPalette();
+  // Cell order: within a pair, the colour with the lowest bit clear comes first.
+  const std::vector<Rgb> expected = {{100, 100, 100}, {101, 100, 100}, {7, 33, 250}, {7, 33, 251},
+                                     {40, 200, 90}, {40, 201, 90}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const TPaletteEntry& e = table[10 + static_cast<int>(i)];
+    EXPECT_EQ((Rgb{e.peRed, e.peGreen, e.peBlue}), expected[i]) << "entry " << 10 + i;
+  }
+  // The first pixel has no error to take in: (101, 100, 100) falls into the cell
+  // entered for (100, 100, 100) in advance and is drawn with that entry.
+  EXPECT_EQ(result->ScanLine(0)[0], 10);
+}
+
 TEST(ReduceBitmapColors, WorkedIndexesAndEmptyResults) {
   Picture p{2, 1, {{200, 100, 50}, {255, 255, 255}}};
   auto source = ToBitmap(p);

@@ -129,6 +129,36 @@ TEST(DitherEngine, PaletteColoursGiveTheNearestIndexesWithEveryEngine) {
   }
 }
 
+TEST(DitherEngine, PixelByPixelGivesTheSameIndexesAsWholeRows) {
+  // The frame rendering feeds the engines one pixel at a time; the errors must
+  // land where the row loop puts them.
+  const int width = 11, height = 7;
+  std::vector<uint8_t> picture(static_cast<size_t>(width * height * 3));
+  uint32_t seed = 99;
+  for (uint8_t& v : picture) {
+    seed = seed * 1103515245 + 12345;
+    v = static_cast<uint8_t>(seed >> 16);
+  }
+  for (TDitherKind kind : kAllKinds) {
+    TNetscapeColorLookup rowLookup, pixelLookup;
+    auto rows = CreateDitherEngine(kind, width, rowLookup);
+    auto pixels = CreateDitherEngine(kind, width, pixelLookup);
+    std::vector<uint8_t> byRow(static_cast<size_t>(width)), byPixel(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* src = &picture[static_cast<size_t>(y * width * 3)];
+      rows->DitherRow(src, byRow.data());
+      uint8_t r, g, b;
+      while (pixels->CurrentX() >= 0 && pixels->CurrentX() < width) {
+        const int x = pixels->CurrentX();
+        const uint8_t* p = src + 3 * x;
+        byPixel[static_cast<size_t>(x)] = pixels->DitherPixel(p[2], p[1], p[0], r, g, b);
+      }
+      pixels->EndRow();
+      EXPECT_EQ(byPixel, byRow) << "dither " << int(kind) << ", row " << y;
+    }
+  }
+}
+
 TEST(FloydSteinberg, MonochromeGreyShareFollowsTheLevel) {
   for (int level : {32, 64, 128, 192, 224}) {
     TMonochromeLookup lookup;

@@ -91,5 +91,24 @@ TEST(ColorQuantizer, CollectsInCellOrderWithTruncatedAverages) {
   EXPECT_EQ(table[0], (TRGBQuad{1, 5, 127, 0}));
 }
 
+TEST(ColorQuantizer, SumsOfAHugeLeafDoNotWrap) {
+  // 255 x 16843010 pixels passes 2^32: a 32-bit channel sum would wrap and darken the average.
+  TColorQuantizer q(236, 8);
+  constexpr uint32_t kPixels = 16843010;
+  for (uint32_t i = 0; i < kPixels; ++i) q.InsertColor(255, 255, 255);
+  q.InsertColor(0, 0, 0);
+  std::array<TRGBQuad, 256> table{};
+  ASSERT_EQ(q.CollectColors(table), 2);
+  EXPECT_EQ(table[0], (TRGBQuad{0, 0, 0, 0}));
+  EXPECT_EQ(table[1], (TRGBQuad{255, 255, 255, 0}));
+
+  // Folded into one leaf with the black pixel: (255 x 16843010) div 16843011 = 254.
+  TColorQuantizer one(1, 8);
+  for (uint32_t i = 0; i < kPixels; ++i) one.InsertColor(255, 255, 255);
+  one.InsertColor(0, 0, 0);
+  ASSERT_EQ(one.CollectColors(table), 1);
+  EXPECT_EQ(table[0], (TRGBQuad{254, 254, 254, 0}));
+}
+
 }  // namespace
 }  // namespace colvarin
