@@ -3,6 +3,7 @@
 // own drawing.
 #include <gtest/gtest.h>
 
+#include "gif/ColorReduction.h"
 #include "gif/GIFExtensions.h"
 #include "gif/GIFImage.h"
 #include "platform/Bitmap.h"
@@ -136,6 +137,32 @@ TEST(DitheredBitmap, OnlyWhenThePictureShouldDither) {
   EXPECT_EQ(bitmap->GetPalette()->ColorOf(43), RGB(51, 51, 51));
 }
 
+TEST(DitheredBitmap, OpaqueFrameMatchesTheWebCubeReduction) {
+  // The frame's colours dithered onto the cube give what the reduction of the
+  // same true-colour picture gives.
+  const int width = 9, height = 5;
+  std::vector<TColor> map;
+  for (int i = 0; i < 12; ++i)
+    map.push_back(RGB(static_cast<uint8_t>(i * 23 + 7), static_cast<uint8_t>(250 - i * 19), static_cast<uint8_t>(i * i * 2)));
+  std::vector<uint8_t> pixels(static_cast<size_t>(width * height));
+  TBitmap truecolour(width, height, pf24bit);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const auto index = static_cast<uint8_t>((x * 5 + y * 7) % 12);
+      pixels[static_cast<size_t>(y * width + x)] = index;
+      truecolour.SetPixel(x, y, map[index]);
+    }
+  TGIFImage gif;
+  gif.PaintOptions = gdDither;
+  TGIFSubImage& frame = AddFrame(gif, 0, 0, width, height, map, pixels);
+  TBitmap* bitmap = frame.RenderBitmap();
+  ASSERT_NE(bitmap, nullptr);
+  const std::unique_ptr<TBitmap> reduced = ReduceBitmapColors(truecolour, rdWeb216, dkFloydSteinberg, nullptr, 8);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) EXPECT_EQ(bitmap->ScanLine(y)[x], reduced->ScanLine(y)[x]) << x << ", " << y;
+  EXPECT_EQ(frame.FrameMask, nullptr);
+}
+
 TEST(DitheredBitmap, TransparentPixelsKeepTheFillAndMaskInBothDirections) {
   TGIFImage gif;
   gif.PaintOptions = gdDither;
@@ -184,6 +211,24 @@ TEST(Painting, TilingRepeatsThePictureFromTheCorner) {
       }
   EXPECT_EQ(marks, 4 * 2);
   EXPECT_EQ(target.Pixel(99, 49), Blue);  // the last tiles are clipped, not skipped
+}
+
+TEST(Painting, TilesStartAtTheFramePosition) {
+  TGIFImage gif;
+  gif.SetWidth(16);
+  gif.SetHeight(16);
+  std::vector<uint8_t> pixels(8 * 8, 0);
+  pixels[0] = 1;
+  AddFrame(gif, 3, 2, 8, 8, {Blue, Red}, pixels);
+  gif.PaintOptions = gdTile;
+  TBitmap target(40, 20, pf24bit);
+  gif.Draw(target.Canvas(), Rect(0, 0, 40, 20));
+  std::vector<std::pair<int, int>> marks;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (target.Pixel(x, y) == Red) marks.push_back({x, y});
+  const std::vector<std::pair<int, int>> expected = {{3, 2}, {19, 2}, {35, 2}, {3, 18}, {19, 18}, {35, 18}};
+  EXPECT_EQ(marks, expected);
 }
 
 TEST(Painting, TransparentPixelsLeaveTheDestination) {
