@@ -4,6 +4,7 @@
 #include "platform/Clipboard.h"
 #include "ui/Application.h"
 #include "ui/QtClipboard.h"
+#include "ui/Translations.h"
 
 int main(int argc, char** argv) {
   using namespace colvarin;
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   TApplication application(argc, argv);
   application.SetTitle(QStringLiteral("COLVARIN 1.2"));
   application.setApplicationName(QStringLiteral("colvarin"));
+  InstallFrenchTranslations(application);
   Clipboard().SetBackend(std::make_unique<TQtClipboardBackend>());
   int status = 0;
   {
