@@ -18,26 +18,38 @@ void TGIFSubImage::ApplyMask(const TBitmap& Mask) {
   if (map.Count() == 0 || map.Count() >= 256) return;  // no room for a transparent colour
   const int index = map.Add(clBlack);
 
-  // The mask as 8 bits a pixel: black stays index 0, every other colour is not 0.
-  TBitmap mask8;
-  mask8.Assign(&Mask);
-  TDIBReader reader(mask8, pf8bit);
-  // Decided by the entry's colour, so a mask whose table starts with white still works.
-  std::array<bool, 256> marks{};
-  const TPalette* table = mask8.GetPalette();
-  for (int i = 0; i < 256; ++i)
-    marks[static_cast<size_t>(i)] = table != nullptr && i < table->Count() ? table->ColorOf(i) != clBlack : i != 0;
-  const int width = std::min(Width(), mask8.Width());
-  const int height = std::min(Height(), mask8.Height());
+  const int width = std::min(Width(), Mask.Width());
+  const int height = std::min(Height(), Mask.Height());
   bool any = false;
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* m = reader.ScanLine(y);
-    uint8_t* p = PixelData.data() + static_cast<size_t>(y) * static_cast<size_t>(Width());
+  auto mark = [&](int Y, auto&& Marked) {
+    uint8_t* p = PixelData.data() + static_cast<size_t>(Y) * static_cast<size_t>(Width());
     for (int x = 0; x < width; ++x)
-      if (marks[m[x]]) {
+      if (Marked(x)) {
         p[x] = static_cast<uint8_t>(index);
         any = true;
       }
+  };
+  TBitmap work;
+  work.Assign(&Mask);
+  if (IsIndexedFormat(work.PixelFormat())) {
+    // Indexed masks keep their indexes when widened to 8 bits; each entry is
+    // judged by its colour, so a mask whose table starts with white still works.
+    TDIBReader reader(work, pf8bit);
+    std::array<bool, 256> marks{};
+    const TPalette* table = work.GetPalette();
+    for (int i = 0; i < 256; ++i)
+      marks[static_cast<size_t>(i)] = table != nullptr && i < table->Count() ? table->ColorOf(i) != clBlack : i != 0;
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* m = reader.ScanLine(y);
+      mark(y, [&](int X) { return marks[m[X]]; });
+    }
+  } else {
+    // Read as true colour: a reduction to 8 bits would fold near-black colours onto black.
+    TDIBReader reader(work, pf24bit);
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* m = reader.ScanLine(y);
+      mark(y, [&](int X) { return (m[3 * X] | m[3 * X + 1] | m[3 * X + 2]) != 0; });
+    }
   }
   if (!any) {
     map.Delete(index);

@@ -189,6 +189,32 @@ TEST(ImportBitmap, NoRoomOrNoMarkedPixelMeansNoTransparency) {
   EXPECT_EQ(Pixels(frame), (std::vector<uint8_t>{1, 0, 0, 0}));
 }
 
+TEST(ImportMask, EveryColourButBlackMarksAPixel) {
+  // A 1-bit mask whose table starts with white, and a 24-bit one with colours
+  // that are close to black but not black.
+  const TPalette whiteFirst(std::vector<TPaletteEntry>{{255, 255, 255, 0}, {0, 0, 0, 0}});
+  TBitmap mono(4, 1, pf1bit);
+  mono.SetPalette(&whiteFirst);
+  mono.ScanLine(0)[0] = 0b10100000;  // pixels 0 and 2 black
+  TBitmap deep(4, 1, pf24bit);
+  const TColor deepColors[] = {clBlack, RGB(0, 0, 1), RGB(2, 1, 0), clWhite};
+  for (int x = 0; x < 4; ++x) deep.SetPixel(x, 0, deepColors[x]);
+  struct Case {
+    const TBitmap* Mask;
+    std::vector<bool> Marked;
+  };
+  for (const Case& c : {Case{&mono, {false, true, false, true}}, Case{&deep, {false, true, true, true}}}) {
+    TGIFImage gif;
+    gif.ReductionMethod = rdNone;
+    gif.Assign(Bitmap24(4, 1, {A, B, C, B}).get());
+    TGIFSubImage& frame = *gif.Images().SubImage(0);
+    frame.ApplyMask(*c.Mask);
+    ASSERT_TRUE(frame.Transparent);
+    const int t = frame.ControlBlock->TransparentIndex();
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(frame.PixelAt(x, 0) == t, c.Marked[static_cast<size_t>(x)]) << x;
+  }
+}
+
 // A 24-bit icon of 4 x 2 pixels whose right half is transparent.
 std::vector<uint8_t> IconFile() {
   std::vector<uint8_t> f = {0, 0, 1, 0, 1, 0,                   // reserved, type 1 (icon), one image
