@@ -363,6 +363,27 @@ TEST(ImportBitmap, OtherTrueColourFormatsLeaveTheCallersBitmapAlone) {
   EXPECT_EQ(MapColors(gif.Images().SubImage(0)->LocalMap()), (std::vector<TColor>{A, B, C}));
 }
 
+TEST(ImportBitmap, ReducingA32BitBitmapKeepsItsFormatAndAlpha) {
+  std::vector<TColor> colors;
+  for (int i = 0; i < 300; ++i) colors.push_back(RGB(static_cast<uint8_t>(i * 5), static_cast<uint8_t>(i * 3), static_cast<uint8_t>(255 - i)));
+  auto bitmap = Bitmap24(20, 15, colors);
+  auto expected = ReduceBitmapColors(*Bitmap24(20, 15, colors), rdOctreeSystem, dkFloydSteinberg, nullptr, 8);
+  bitmap->SetPixelFormat(pf32bit);
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 20; ++x) bitmap->ScanLine(y)[4 * x + 3] = static_cast<uint8_t>(x * 12);
+  TGIFImage gif;
+  gif.ReductionMethod = rdOctreeSystem;
+  gif.DitherKind = dkFloydSteinberg;
+  gif.Assign(bitmap.get());
+  ASSERT_EQ(bitmap->PixelFormat(), pf32bit);
+  TGIFSubImage& frame = *gif.Images().SubImage(0);
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 20; ++x) {
+      ASSERT_EQ(bitmap->ScanLine(y)[4 * x + 3], x * 12) << x << ", " << y;
+      ASSERT_EQ(frame.PixelAt(x, y), expected->ScanLine(y)[x]) << x << ", " << y;
+    }
+}
+
 TEST(CopyGIF, KeepsFramesMapsExtensionsAndSettings) {
   TGIFImage source;
   source.ReductionMethod = rdNone;
