@@ -8,7 +8,6 @@
 #include "gif/GIFTypes.h"
 #include "platform/Color.h"
 #include "platform/Thread.h"
-#include "platform/Thread.h"
 #include "platform/Types.h"
 
 namespace colvarin {
@@ -38,7 +37,6 @@ using TGIFPaintOptions = uint16_t;
 // Frame optimisation options: a one-byte set.
 enum TGIFOptimizeOption : uint8_t { opCrop = 1, opMerge = 2, opCleanup = 4, opColorMaps = 8, opReduceColors = 16 };
 using TGIFOptimizeOptions = uint8_t;
-
 
 // Sender, severity (always 1: a warning) and message of a recoverable format problem.
 using TGIFWarning = std::function<void(TObject* Sender, int Severity, const std::string& Message)>;
