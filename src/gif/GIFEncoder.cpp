@@ -156,7 +156,16 @@ void TLZWEncoder::EncodePixels() {
   } reset{Table_};
   EmitClear();
   THashTable& table = *Table_;
+  TGIFWriter& writer = *Writer_;
   const int limit = IndexLimit_;
+  // The packer's state lives in locals through the hot loop and goes back to the
+  // members only around a clear. The bucket never holds bits above its count, so
+  // a new code is simply or-ed in above them.
+  uint32_t bucket = BitBucket_;
+  int bits = BitCount_;
+  int width = CodeWidth_;
+  int widthLimit = CodeLimit_;
+  int next = NextCode_;
   bool first = true;
   int prefix = 0;
   WalkPixels([&](const uint8_t* p, int64_t n) {
@@ -177,17 +186,41 @@ void TLZWEncoder::EncodePixels() {
         continue;
       }
       // Never the end code and never just after a clear here: the plain packing serves.
-      PutCode(prefix);
+      bucket |= static_cast<uint32_t>(prefix) << bits;
+      bits += width;
+      while (bits >= 8) {
+        writer.PutByte(static_cast<uint8_t>(bucket));
+        bucket >>= 8;
+        bits -= 8;
+      }
+      if (next > widthLimit) {
+        ++width;
+        widthLimit = width == 12 ? 4096 : (1 << width) - 1;
+      }
       prefix = pixel;
-      if (NextCode_ >= 4095) {
+      if (next >= 4095) {
+        BitBucket_ = bucket;
+        BitCount_ = bits;
+        CodeWidth_ = width;
+        CodeLimit_ = widthLimit;
         EmitClear();
+        bucket = BitBucket_;
+        bits = BitCount_;
+        width = CodeWidth_;
+        widthLimit = CodeLimit_;
+        next = NextCode_;
       } else {
-        table.Store(slot, key, NextCode_);
-        ++NextCode_;
+        table.Store(slot, key, next);
+        ++next;
       }
     }
     return true;
   });
+  BitBucket_ = bucket;
+  BitCount_ = bits;
+  CodeWidth_ = width;
+  CodeLimit_ = widthLimit;
+  NextCode_ = next;
   EmitCode(prefix);
 }
 

@@ -120,22 +120,6 @@ private:
 };
 
 class TLZWEncoder : public TGIFEncoder {
-  // The packing and widening of EmitCode, without the virtual call of the hot loop.
-  void PutCode(int Code) {
-    BitBucket_ = BitCount_ == 0 ? static_cast<uint32_t>(Code)
-                                : (BitBucket_ & ((1u << BitCount_) - 1)) | (static_cast<uint32_t>(Code) << BitCount_);
-    BitCount_ += CodeWidth_;
-    while (BitCount_ >= 8) {
-      Writer_->PutByte(static_cast<uint8_t>(BitBucket_));
-      BitBucket_ >>= 8;
-      BitCount_ -= 8;
-    }
-    if (NextCode_ > CodeLimit_) {
-      ++CodeWidth_;
-      CodeLimit_ = CodeWidth_ == 12 ? 4096 : (1 << CodeWidth_) - 1;
-    }
-  }
-
 protected:
   void EmitCode(int Code) override;
   void EmitClear() override;
