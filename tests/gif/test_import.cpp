@@ -197,7 +197,7 @@ TEST(ImportMask, EveryColourButBlackMarksAPixel) {
   mono.SetPalette(&whiteFirst);
   mono.ScanLine(0)[0] = 0b10100000;  // pixels 0 and 2 black
   TBitmap deep(4, 1, pf24bit);
-  const TColor deepColors[] = {clBlack, RGB(0, 0, 1), RGB(2, 1, 0), clWhite};
+  const TColor deepColors[] = {clBlack, RGB(1, 0, 0), RGB(0, 1, 0), RGB(0, 0, 1)};
   for (int x = 0; x < 4; ++x) deep.SetPixel(x, 0, deepColors[x]);
   struct Case {
     const TBitmap* Mask;
