@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "adjust/ColorAdjuster.h"
 #include "app/PrincipalForm.h"
+#include "batch/GIFConversion.h"
+#include "batch/SourcePicture.h"
 #include "gif/GIFImage.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
@@ -181,6 +184,35 @@ TEST_F(ConvertCommandTest, TheResultPaneShowsTheGifCentred) {
   EXPECT_NE(QColor(shot.pixel(105, 160)), QColor(255, 0, 0));
   EXPECT_EQ(QColor(shot.pixel(110, 135)), QColor(255, 0, 0));
   EXPECT_NE(QColor(shot.pixel(110, 134)), QColor(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace colvarin
+
+
+namespace colvarin {
+namespace {
+
+// The command-line converter runs this same road (tests/cli checks its output against it).
+TEST_F(ConvertCommandTest, SavedFileEqualsTheConversionWithoutWindows) {
+  OpenPicture("shot.bmp", 40, 30);
+  Form.TrackBarLUMINOSITE->SetPosition(40);
+  Form.TrackBarCONTRASTE->SetPosition(-20);
+  Form.TrackBarSATURATION->SetPosition(70);
+  SaveName = Dir.File("saved.gif");
+  Form.Image23->Click();
+  ASSERT_TRUE(Errors.empty());
+
+  const std::unique_ptr<TBitmap> source = LoadSourceBitmap(OpenName);
+  TColorAdjuster adjuster;
+  adjuster.SetPicBrightness(40);
+  adjuster.SetPicContrast(-20);
+  adjuster.SetPicSaturation(70);
+  TBitmap adjusted;
+  adjuster.ApplyEffects(*source, adjusted);
+  TMemoryStream expected;
+  MakeGIF(adjusted)->SaveToStream(expected);
+  EXPECT_EQ(test::ReadBytes(SaveName), expected.Data());
 }
 
 }  // namespace
