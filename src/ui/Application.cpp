@@ -30,14 +30,9 @@ TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {
 TApplication::~TApplication() { SetSynchronizeWakeup(nullptr); }
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
-  try {
-    return QApplication::notify(Receiver, Event);
-  } catch (const std::exception& error) {
-    ShowException(error);
-  } catch (...) {
-    ShowUnknownException();
-  }
-  return false;
+  bool handled = false;
+  RunCommand([&] { handled = QApplication::notify(Receiver, Event); });
+  return handled;
 }
 
 }  // namespace colvarin

@@ -4,13 +4,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "adjust/ColorAdjuster.h"
 #include "app/PrincipalForm.h"
-#include "batch/GIFConversion.h"
-#include "batch/SourcePicture.h"
 #include "gif/GIFImage.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
+#include "support/ConversionRoad.h"
 #include "support/TestSupport.h"
 #include "ui/ErrorBox.h"
 #include "ui/ExTrackBar.h"
@@ -203,16 +201,7 @@ TEST_F(ConvertCommandTest, SavedFileEqualsTheConversionWithoutWindows) {
   Form.Image23->Click();
   ASSERT_TRUE(Errors.empty());
 
-  const std::unique_ptr<TBitmap> source = LoadSourceBitmap(OpenName);
-  TColorAdjuster adjuster;
-  adjuster.SetPicBrightness(40);
-  adjuster.SetPicContrast(-20);
-  adjuster.SetPicSaturation(70);
-  TBitmap adjusted;
-  adjuster.ApplyEffects(*source, adjusted);
-  TMemoryStream expected;
-  MakeGIF(adjusted)->SaveToStream(expected);
-  EXPECT_EQ(test::ReadBytes(SaveName), expected.Data());
+  EXPECT_EQ(test::ReadBytes(SaveName), test::ConvertedBytes(OpenName, 40, -20, 70));
 }
 
 }  // namespace

@@ -4,12 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "adjust/ColorAdjuster.h"
-#include "batch/GIFConversion.h"
-#include "batch/SourcePicture.h"
 #include "core/PictureRegistration.h"
 #include "gif/GIFImage.h"
 #include "platform/Canvas.h"
+#include "support/ConversionRoad.h"
 #include "support/TestSupport.h"
 
 using namespace colvarin;
@@ -52,18 +50,7 @@ TEST(ConvertCli, WritesTheSameBytesAsTheProgramsOwnConversion) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
 
-  // The desktop program's road: the source bitmap, the adjusted picture, the GIF.
-  const std::unique_ptr<TBitmap> source = LoadSourceBitmap(input);
-  TColorAdjuster adjuster;
-  adjuster.SetPicBrightness(40);
-  adjuster.SetPicContrast(-20);
-  adjuster.SetPicSaturation(70);
-  TBitmap adjusted;
-  adjuster.ApplyEffects(*source, adjusted);
-  const std::unique_ptr<TGIFImage> gif = MakeGIF(adjusted);
-  TMemoryStream expected;
-  gif->SaveToStream(expected);
-  EXPECT_EQ(test::ReadBytes(dir.File("shot.gif")), expected.Data());
+  EXPECT_EQ(test::ReadBytes(dir.File("shot.gif")), test::ConvertedBytes(input, 40, -20, 70));
 }
 
 TEST(ConvertCli, ScalesIntoTheOutputFolder) {
