@@ -90,19 +90,7 @@ int TGIFLZWDecoder::Step() {
     return code;
   }
   if (code == EndCode_) {
-    if (TerminatorSeen_) return -2;
-    // Skip what is left up to the terminator, and remember that it was seen, so that
-    // nothing after the image data is taken for codes.
-    for (;;) {
-      uint8_t length;
-      if (Stream_.Read(&length, 1) != 1) break;
-      if (length == 0) {
-        TerminatorSeen_ = true;
-        EndOfData_ = true;
-        break;
-      }
-      Stream_.Seek(std::min<int64_t>(length, StreamSize_ - Stream_.Position()), TSeekOrigin::soCurrent);
-    }
+    SkipToTerminator();
     return -2;
   }
   const int incoming = code;
@@ -130,6 +118,21 @@ int TGIFLZWDecoder::Step() {
   }
   PreviousCode_ = incoming;
   return Stack_[--Top_];
+}
+
+void TGIFLZWDecoder::SkipToTerminator() {
+  if (TerminatorSeen_) return;
+  // Remember that the terminator was seen, so that nothing after the image data is taken for codes.
+  for (;;) {
+    uint8_t length;
+    if (Stream_.Read(&length, 1) != 1) break;
+    if (length == 0) {
+      TerminatorSeen_ = true;
+      EndOfData_ = true;
+      break;
+    }
+    Stream_.Seek(std::min<int64_t>(length, StreamSize_ - Stream_.Position()), TSeekOrigin::soCurrent);
+  }
 }
 
 int TGIFLZWDecoder::NextValue() {

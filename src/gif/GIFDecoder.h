@@ -19,6 +19,8 @@ public:
   // One value: the next pixel, -1 at the end of the data, -2 after the end code.
   int NextValue();
   int Status() const { return Status_; }
+  // Skips the sub-blocks left up to the terminator (nothing when it was seen).
+  void SkipToTerminator();
 
 private:
   int ReadCode(int Width);

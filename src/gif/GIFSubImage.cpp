@@ -220,8 +220,9 @@ void TGIFSubImage::Decode(TStream& Stream) {
         complete = decoder.Fill(PixelData.data() + static_cast<int64_t>(row) * width, width) == width;
   }
   // After the last pixel the end code normally follows: consuming it skips the rest of
-  // the data up to its terminator. After an early end the stream is already there.
-  if (complete) decoder.NextValue();
+  // the data up to its terminator. Codes beyond the last pixel are skipped the same way,
+  // so they are never read as blocks. After an early end the stream is already there.
+  if (complete && decoder.NextValue() != -2) decoder.SkipToTerminator();
 }
 
 void TGIFSubImage::LoadFromStream(TStream& Stream) {

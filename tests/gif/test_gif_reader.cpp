@@ -2,6 +2,9 @@
 // failures the reader must raise.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "gif/GIFEncoder.h"
 #include "gif/GIFException.h"
 #include "test_gif_helpers.h"
 
@@ -148,6 +151,30 @@ TEST(Reader, EarlyEndCodeDoesNotEatTheNextBlock) {
   ASSERT_EQ(picture.Images().Count(), 2);
   EXPECT_EQ(picture.Images().SubImage(0)->PixelData, (Bytes{0, 0, 0, 0}));
   EXPECT_EQ(picture.Images().SubImage(1)->Width(), 1);
+}
+
+TEST(Reader, CodesBeyondTheLastPixelAreSkippedToTheTerminator) {
+  // Image data of 4000 pixels, several sub-blocks long, for a 1 x 1 frame: the
+  // sub-blocks left over must not be read as the next blocks.
+  Bytes pixels(4000);
+  std::mt19937 random(7);
+  for (uint8_t& p : pixels) p = static_cast<uint8_t>(random() % 4);
+  pixels[0] = 0;
+  TMemoryStream data;
+  TLZWEncoder().EncodeFrame(data, 2, 4, pixels.data(), false, 1, static_cast<int>(pixels.size()));
+  ASSERT_GT(data.Size(), 300) << "the data must span several sub-blocks";
+  Bytes file = WithImageData(data.Data(), 1, 1);
+  file.pop_back();
+  const Bytes second{0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0x02, 0x02, 0x4C, 0x01, 0x00, 0x3B};  // one pixel 1
+  file.insert(file.end(), second.begin(), second.end());
+  TGIFImage picture;
+  WarningLog log;
+  log.Attach(picture);
+  LoadBytes(picture, file);
+  ASSERT_EQ(picture.Images().Count(), 2);
+  EXPECT_EQ(picture.Images().SubImage(0)->PixelData, Bytes{0});
+  EXPECT_EQ(picture.Images().SubImage(1)->PixelData, Bytes{1});
+  EXPECT_TRUE(log.Messages.empty());
 }
 
 TEST(Reader, InterlacedRowsArriveInPassOrder) {
