@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/PrincipalForm.h"
 #include "gif/GIFException.h"
 #include "platform/Bitmap.h"
@@ -106,6 +108,9 @@ struct FailureCase {
   bool ShowsError;
   const char* Message;  // shown text, when ShowsError
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const FailureCase& Case, std::ostream* Out) { *Out << Case.What; }
 
 class OpenFailureTest : public OpenCommandTest, public testing::WithParamInterface<FailureCase> {};
 

@@ -2,6 +2,8 @@
 // string table, errors and sub-block cutting.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <random>
 
 #include "gif/GIFDecoder.h"
@@ -38,6 +40,9 @@ struct ExactCase {
   Bytes Pixels;
   Bytes Expected;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const ExactCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ExactBytes : public ::testing::TestWithParam<std::tuple<ExactCase, TCompressionKind>> {};
 

@@ -2,6 +2,8 @@
 // line padding, the palette block, header errors, hostile files and the clipboard.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/Clipboard.h"
 #include "platform/Picture.h"
 #include "readers/PcxImage.h"
@@ -79,6 +81,9 @@ struct ToolCase {
   bool Magick;  // written by ImageMagick (decoded by it), else by Pillow
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const ToolCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class PcxConformance : public ::testing::TestWithParam<ToolCase> {};
 
 TEST_P(PcxConformance, PixelsEqualTheToolsDecode) {
@@ -118,6 +123,9 @@ struct RunCase {
   Bytes Data;
   std::vector<Bytes> Rows;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const RunCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const RunCase kRuns[] = {
     {"C0IsALiteral", {.Width = 2}, {0xC0, 0x07}, {{0xC0, 0x07}}},

@@ -2,6 +2,8 @@
 // ImageMagick and netpbm, decode to the pixels ImageMagick decodes from them.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "readers/PngObject.h"
 #include "readers/ReaderTestUtil.h"
 
@@ -15,6 +17,9 @@ struct PngCase {
   uint8_t ColorType;
   uint8_t BitDepth;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const PngCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const PngCase kCases[] = {
     {"grey1", "1", false, 0, 1},     {"grey2", "L4", true, 0, 2},     {"grey4", "L16", true, 0, 4},

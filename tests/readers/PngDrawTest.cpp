@@ -1,6 +1,8 @@
 // Drawing PNG pictures by their kind of transparency, and assigning them to bitmaps.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 
 #include "platform/Canvas.h"
@@ -34,6 +36,9 @@ struct TransparencyCase {
   const char* Kind;
   TPNGTransparencyMode Mode;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const TransparencyCase& Case, std::ostream* Out) { *Out << Case.Kind; }
 
 class PngTransparency : public ::testing::TestWithParam<TransparencyCase> {};
 

@@ -2,6 +2,8 @@
 // and hostile files.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <functional>
 
@@ -50,6 +52,9 @@ struct FailureCase {
   const char* Class;
   const char* Message;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const FailureCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const FailureCase kFailures[] = {
     {"BadSignature", [] { Bytes b = SmallRgbPng(); b[1] = 'p'; return b; }, "EPNGInvalidFileHeader", EPNGInvalidFileHeaderText},

@@ -2,6 +2,8 @@
 // colour maps, damaged and hostile files, and writing.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/Exceptions.h"
 #include "readers/Targa.h"
 #include "readers/TargaGraphic.h"
@@ -72,6 +74,9 @@ struct ToolCase {
   bool Rle;
   int Orientation;  // Pillow: -1 bottom-up, 1 top-down
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const ToolCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class TargaConformance : public ::testing::TestWithParam<ToolCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace colvarin {
 namespace {
 
@@ -11,6 +13,9 @@ struct PlacementCase {
   TPlacementSettings Settings;
   TRect Expected;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const PlacementCase& Case, std::ostream* Out) { *Out << Case.What; }
 
 const TPlacementSettings kPane{.Center = true, .Proportional = true};
 
