@@ -7,6 +7,13 @@ namespace colvarin {
 
 std::unique_ptr<TBitmap> MakeWorkingBitmap(TGraphic& Picture) {
   auto bitmap = std::make_unique<TBitmap>();
+  // The display holds 32 bits a pixel: an opaque 24-bit picture drawn on it and
+  // converted back is the same picture, so it is copied without the round trip.
+  if (const auto* source = dynamic_cast<const TBitmap*>(&Picture);
+      source && source->PixelFormat() == pf24bit && !source->Transparent()) {
+    bitmap->Assign(source);
+    return bitmap;
+  }
   bitmap->SetWidth(Picture.Width());
   bitmap->SetHeight(Picture.Height());
   bitmap->Canvas().Draw(0, 0, Picture);
