@@ -65,7 +65,7 @@ std::string ConvertUsage() {
          "\n"
          "Options:\n"
          "  -o, --output OUT         write the GIF to OUT (a single FILE only)\n"
-         "  -d, --output-dir DIR     write the GIFs into DIR\n"
+         "  -d, --output-dir DIR     write the GIFs into DIR (made when missing)\n"
          "      --scale PERCENT      shrink to PERCENT of the size first (0-100, box filter; default 100)\n"
          "      --brightness N       luminosity adjustment, -255 to 255 (default 0)\n"
          "      --contrast N         contrast adjustment, -255 to 255 (default 0)\n"

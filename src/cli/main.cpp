@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "cli/ConvertOptions.h"
@@ -26,6 +27,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   RegisterPictureClasses();
+  if (!options.OutputDir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(options.OutputDir, error);
+    if (error) {
+      std::cerr << "colvarin-convert: cannot create the folder " << options.OutputDir << ": " << error.message() << "\n";
+      return 1;
+    }
+  }
   std::vector<TConvertJob> jobs = PlanConvertJobs(options);
   const bool progress = !options.Quiet && ::isatty(STDERR_FILENO);
   const int total = static_cast<int>(jobs.size());

@@ -56,11 +56,11 @@ TEST(ConvertCli, WritesTheSameBytesAsTheProgramsOwnConversion) {
 TEST(ConvertCli, ScalesIntoTheOutputFolder) {
   test::TempDir dir;
   WritePicture(dir.File("a.bmp"), 100, 40);
-  std::filesystem::create_directory(dir.File("out"));
-  const Result r = Convert(dir, "--scale 50 --dither nearest --compression rle -d " + dir.File("out") + " " + dir.File("a.bmp"));
+  // The output folder is made when it is missing.
+  const Result r = Convert(dir, "--scale 50 --dither nearest --compression rle -d " + dir.File("out/half") + " " + dir.File("a.bmp"));
   ASSERT_EQ(r.status, 0) << r.err;
   RegisterPictureClasses();
-  const auto gif = LoadGIF(dir.File("out/a.gif"));
+  const auto gif = LoadGIF(dir.File("out/half/a.gif"));
   EXPECT_EQ(gif->Width(), 50);
   EXPECT_EQ(gif->Height(), 20);
   EXPECT_FALSE(std::filesystem::exists(dir.File("a.gif")));
