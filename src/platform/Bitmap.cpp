@@ -93,13 +93,15 @@ void TBitmap::Reallocate(int Width, int Height, TPixelFormat Format, std::vector
   const int keepW = std::min(Width, KeepWidth);
   const int keepH = std::min(Height, KeepHeight);
   const int64_t keepBytes = std::min(RowBytes_, AlignedBytes(keepW, BitsPerPixel(Format), 8));
-  for (int y = 0; y < keepH; ++y)
-    std::memcpy(Bits_.data() + y * RowBytes_, KeepBits.data() + y * KeepRowBytes, static_cast<size_t>(keepBytes));
+  if (keepBytes > 0)
+    for (int y = 0; y < keepH; ++y)
+      std::memcpy(Bits_.data() + y * RowBytes_, KeepBits.data() + y * KeepRowBytes, static_cast<size_t>(keepBytes));
   // New pixels start white, as a fresh bitmap does.
   if (keepH < Height || keepW < Width) FillWhite(keepW, keepH);
 }
 
 void TBitmap::FillWhite(int FromX, int FromY) {
+  if (Width_ == 0 || Height_ == 0) return;
   // One white row, encoded once, is copied into every whole new row; only the
   // rows that keep old pixels on their left are encoded pixel by pixel.
   TNearestColorCache cache(Palette_);

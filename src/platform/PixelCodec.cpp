@@ -21,6 +21,7 @@ inline void PutEntry(const TPalette& Palette, unsigned Index, uint8_t* Bgr) {
 }  // namespace
 
 void DecodeRow(const uint8_t* Row, int X, int Count, TPixelFormat Format, const TPalette& Palette, uint8_t* Bgr) {
+  if (Count <= 0) return;
   switch (Format) {
     case pf1bit:
       for (int i = 0; i < Count; ++i) {
@@ -69,6 +70,7 @@ void DecodeRow(const uint8_t* Row, int X, int Count, TPixelFormat Format, const 
 }
 
 void EncodeRow(const uint8_t* Bgr, int X, int Count, TPixelFormat Format, TNearestColorCache* Cache, uint8_t* Row) {
+  if (Count <= 0) return;
   switch (Format) {
     case pf1bit:
       for (int i = 0; i < Count; ++i) {

@@ -190,3 +190,16 @@ TEST(Bitmap, AssignCopiesAndRefusesUnknownSources) {
     EXPECT_EQ(e.Message(), "Impossible d'affecter TCanvas à TBitmap");
   }
 }
+
+TEST(Bitmap, PicturesWithoutWidthOrHeightResizeAndConvert) {
+  // Readers meet such sizes in damaged files; nothing may touch pixels that are not there.
+  TBitmap b(0, 5, pf8bit);
+  b.SetSize(0, 7);
+  b.SetPixelFormat(pf24bit);
+  EXPECT_TRUE(b.Empty());
+  TBitmap c(5, 0, pf24bit);
+  c.SetSize(0, 3);
+  c.SetPixelFormat(pf1bit);
+  c.SetSize(4, 3);
+  EXPECT_EQ(c.Pixel(3, 2), clWhite);
+}
