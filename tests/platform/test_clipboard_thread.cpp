@@ -99,3 +99,23 @@ TEST(ThreadList, LockedAccessSeesItems) {
   }
   EXPECT_EQ(list.Count(), 1u);
 }
+
+TEST(Thread, FreeOnTerminateDeletesTheThreadAfterItsTerminateEvent) {
+  TThread::SetMainThread();
+  struct SelfFreeing : TThread {
+    explicit SelfFreeing(std::atomic<bool>& Gone) : TThread(true), Gone_(Gone) {}
+    ~SelfFreeing() override { Gone_ = true; }
+    void Execute() override {}
+    std::atomic<bool>& Gone_;
+  };
+  std::atomic<bool> gone{false};
+  bool terminated = false;
+  auto* thread = new SelfFreeing(gone);  // owns itself from Resume on
+  thread->FreeOnTerminate = true;
+  thread->OnTerminate = [&](TObject*) { terminated = true; };
+  thread->Resume();
+  const uint32_t start = timeGetTime();
+  while (!gone && timeGetTime() - start < 5000) CheckSynchronize(10);
+  EXPECT_TRUE(terminated);
+  EXPECT_TRUE(gone);
+}
