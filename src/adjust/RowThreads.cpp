@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,14 +24,30 @@ void ForEachRowBlock(int Rows, int RowPixels, int MaxThreads, const std::functio
   // keep the others waiting at the end.
   const int block = static_cast<int>(std::clamp<int64_t>(kMinPixelsPerThread / 4 / rowPixels, 1, Rows));
   std::atomic<int> next{0};
+  std::mutex failureLock;
+  std::exception_ptr failure;
   auto run = [&] {
-    for (int first = next.fetch_add(block); first < Rows; first = next.fetch_add(block))
-      Work(first, std::min(first + block, Rows));
+    try {
+      for (int first = next.fetch_add(block); first < Rows; first = next.fetch_add(block))
+        Work(first, std::min(first + block, Rows));
+    } catch (...) {
+      // An exception leaving a thread would end the process: keep the first for the caller.
+      next.store(Rows);
+      const std::lock_guard lock(failureLock);
+      if (!failure) failure = std::current_exception();
+    }
   };
-  std::vector<std::jthread> helpers;
-  helpers.reserve(threads - 1);
-  for (int i = 1; i < threads; ++i) helpers.emplace_back(run);
-  run();
+  {
+    std::vector<std::jthread> helpers;
+    helpers.reserve(threads - 1);
+    try {
+      for (int i = 1; i < threads; ++i) helpers.emplace_back(run);
+    } catch (const std::system_error&) {
+      // No more threads to be had: the ones running, and this one, share the rows.
+    }
+    run();
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 int DefaultRenderThreads() {
