@@ -4,11 +4,13 @@
 
 #include "app/PrincipalForm.h"
 #include "app/ProposForm.h"
+#include "app/QuickReportImage.h"
 
 namespace colvarin {
 
 TPrincipalForm* PrincipalForm = nullptr;
 TProposForm* ProposForm = nullptr;
+TQuickReportImage* QuickReportImage = nullptr;
 
 TApplicationForms::TApplicationForms() {
   // 1. The main window: the first one created.
@@ -16,7 +18,9 @@ TApplicationForms::TApplicationForms() {
   PrincipalForm = Principal_.get();
   QObject::connect(PrincipalForm, &TPrincipalForm::terminateRequested, qApp, &QCoreApplication::quit);
   // 2. InformationForm, the picture information window, is created here.
-  // 3. QuickReportImage, the print report, is created here.
+  // 3. The print report.
+  QuickReport_ = std::make_unique<TQuickReportImage>();
+  QuickReportImage = QuickReport_.get();
   // 4. The About box.
   Propos_ = std::make_unique<TProposForm>(PrincipalForm);
   ProposForm = Propos_.get();
@@ -26,6 +30,8 @@ TApplicationForms::TApplicationForms() {
 TApplicationForms::~TApplicationForms() {
   ProposForm = nullptr;
   Propos_.reset();
+  QuickReportImage = nullptr;
+  QuickReport_.reset();
   PrincipalForm = nullptr;
   Principal_.reset();
 }

@@ -8,9 +8,11 @@ namespace colvarin {
 
 class TPrincipalForm;
 class TProposForm;
+class TQuickReportImage;
 
 extern TPrincipalForm* PrincipalForm;
 extern TProposForm* ProposForm;
+extern TQuickReportImage* QuickReportImage;
 
 // Owns the windows; the references above point into it while it lives.
 class TApplicationForms {
@@ -22,6 +24,7 @@ public:
 
 private:
   std::unique_ptr<TPrincipalForm> Principal_;
+  std::unique_ptr<TQuickReportImage> QuickReport_;
   std::unique_ptr<TProposForm> Propos_;
 };
 

@@ -29,22 +29,6 @@ void TPrincipalForm::Image6Click() { ClearPicture(Image1->PictureOriginal()); }
 // " Rafraîchir ": back to the picture without adjustments; the file is not read again.
 void TPrincipalForm::Image31Click() { ResetSliders(); }
 
-void TPrincipalForm::Image4Click() {
-  // " Couper " of the source pane: copy, then clear; comes with the clipboard commands.
-}
-
-void TPrincipalForm::Image32Click() {
-  // " Copier " of the adjusted picture; comes with the clipboard commands.
-}
-
-void TPrincipalForm::Image5Click() {
-  // " Coller " into the source pane; comes with the clipboard commands.
-}
-
-void TPrincipalForm::Image14Click() {
-  // " Imprimer " of the source picture; comes with the print report.
-}
-
 void TPrincipalForm::Image8Click() {
   const bool confirmed = OpenDialogRunner_ ? OpenDialogRunner_(*OpenDialog1) : OpenDialog1->Execute();
   // Any error but an invalid picture leaves the command here, sliders untouched.
@@ -118,22 +102,6 @@ void TPrincipalForm::Image24Click() {
 
 // " Effacer " on the result pane.
 void TPrincipalForm::Image17Click() { ClearPicture(Image2->Picture()); }
-
-void TPrincipalForm::Image7Click() {
-  // " Couper " of the result pane; comes with the clipboard commands.
-}
-
-void TPrincipalForm::Image9Click() {
-  // " Copier " of the result picture; comes with the clipboard commands.
-}
-
-void TPrincipalForm::Image10Click() {
-  // " Coller " into the result pane; comes with the clipboard commands.
-}
-
-void TPrincipalForm::Image22Click() {
-  // " Imprimer " of the result picture; comes with the print report.
-}
 
 void TPrincipalForm::PopupMenu1Popup() {
   if (CenteredMessageDlg(QStringLiteral("Voulez-vous vraiment quitter le programme ?           "), mtConfirmation,

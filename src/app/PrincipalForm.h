@@ -20,6 +20,7 @@ class TIconImage;
 class TImageAdapter;
 class TImageColorizer;
 class TPictureFileDialog;
+class TPicture;
 
 class TPrincipalForm : public QWidget {
   Q_OBJECT
@@ -139,6 +140,8 @@ private:
   std::unique_ptr<TGIFImage> ConvertToResultPane();
   // Folder and proposed name of the save dialog, from the current file name.
   void PrepareSaveDialog();
+  // " Imprimer ": asks, then prints Printed when the pane shows a picture.
+  void PrintPicture(const TPicture& Shown, const TPicture& Printed);
 
   TQuestionRunner QuestionRunner_;
   TFileDialogRunner OpenDialogRunner_;
