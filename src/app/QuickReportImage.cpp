@@ -34,10 +34,10 @@ void TQuickReportImage::Print() {
 }
 
 void TQuickReportImage::PrintTo(QPrinter& Printer) {
-  // Full page: millimetres count from the paper's edge, not from the printable area.
-  Printer.setFullPage(true);
   Printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                     QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter));
+  // Full page, after the layout: millimetres count from the paper's edge, not from the margins.
+  Printer.setFullPage(true);
   Printer.setDocName(Title);
   Printer.setCopyCount(1);
   Printer.setDuplex(QPrinter::DuplexNone);
