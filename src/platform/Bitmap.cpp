@@ -54,6 +54,14 @@ std::vector<uint8_t> AllocatePixels(int Width, int Height, TPixelFormat Format, 
 
 }  // namespace
 
+// A copy of the colour table the lookup was built for: compared with the bitmap's
+// own on each use, so no path that changes the table can leave it stale.
+struct TSetPixelCache {
+  explicit TSetPixelCache(const TPalette& Palette) : Table(Palette), Lookup(Table) {}
+  TPalette Table;
+  TNearestColorCache Lookup;
+};
+
 TBitmap::TBitmap() = default;
 
 TBitmap::TBitmap(int Width, int Height, TPixelFormat Format) {
@@ -175,8 +183,12 @@ void TBitmap::SetPixel(int X, int Y, TColor Color) {
   Color = ColorToRGB(Color);
   const uint8_t bgr[3] = {GetBValue(Color), GetGValue(Color), GetRValue(Color)};
   if (IsIndexedFormat(PixelFormat_)) {
-    TNearestColorCache cache(Palette_);
-    EncodeRow(bgr, X, 1, PixelFormat_, &cache, ScanLine(Y));
+    const auto table = Palette_.Entries();
+    const auto cached = SetPixelCache_ ? SetPixelCache_->Table.Entries() : std::span<const TPaletteEntry>();
+    if (!SetPixelCache_ || cached.size() != table.size() ||
+        (!table.empty() && std::memcmp(cached.data(), table.data(), table.size_bytes()) != 0))
+      SetPixelCache_ = std::make_unique<TSetPixelCache>(Palette_);
+    EncodeRow(bgr, X, 1, PixelFormat_, &SetPixelCache_->Lookup, ScanLine(Y));
   } else {
     EncodeRow(bgr, X, 1, PixelFormat_, nullptr, ScanLine(Y));
   }

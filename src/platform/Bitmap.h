@@ -12,6 +12,8 @@
 
 namespace colvarin {
 
+struct TSetPixelCache;
+
 // pfDevice is the display's format: 32 bits per pixel here.
 enum class TPixelFormat : uint8_t { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 using enum TPixelFormat;
@@ -124,6 +126,8 @@ private:
   TTransparentMode TransparentMode_ = tmAuto;
   TColor TransparentColor_ = clDefault;
   TBitmapHandleType HandleType_ = bmDIB;
+  // SetPixel's nearest-colour lookup, kept while the colour table stays the same.
+  std::unique_ptr<TSetPixelCache> SetPixelCache_;
 };
 
 // Converts a bitmap's pixels to another format (the work behind SetPixelFormat).
