@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "gif/GIFException.h"
 #include "platform/Exceptions.h"
@@ -114,17 +115,17 @@ void TGIFEncoder::EmitClear() {
 }
 
 // String table.
-void THashTable::Clear() { std::memset(Slots_, 0xFF, sizeof Slots_); }
-
-void THashTable::Insert(uint32_t Key, int Code) {
-  int h = static_cast<int>((Key ^ (Key >> 4)) % kSize);
-  while ((Slots_[h] >> 12) != 0xFFFFF) h = NextSlot(h);
-  Store(h, Key, Code);
+TLZWCodeTable::TLZWCodeTable(int Shift) : Shift_(Shift) {
+  try {
+    Codes_.assign(size_t{4096} << Shift, 0);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory(SOutOfMemory);
+  }
 }
 
-int THashTable::Lookup(uint32_t Key) const {
-  int slot;
-  return Find(Key, slot);
+void TLZWCodeTable::Clear() {
+  for (int i = 0; i < UsedCount_; ++i) Codes_[Used_[static_cast<size_t>(i)]] = 0;
+  UsedCount_ = 0;
 }
 
 // LZW.
@@ -149,13 +150,15 @@ void TLZWEncoder::EmitClear() {
 }
 
 void TLZWEncoder::EncodePixels() {
-  Table_ = std::make_unique<THashTable>();
+  // Pixels are checked against IndexLimit, which fits the code size in every frame
+  // the picture writes; a larger limit gets room for any byte.
+  Table_ = std::make_unique<TLZWCodeTable>(IndexLimit_ > (1 << CodeSize_) ? 8 : CodeSize_);
   struct TableReset {
-    std::unique_ptr<THashTable>& Table;
+    std::unique_ptr<TLZWCodeTable>& Table;
     ~TableReset() { Table.reset(); }
   } reset{Table_};
   EmitClear();
-  THashTable& table = *Table_;
+  TLZWCodeTable& table = *Table_;
   TGIFWriter& writer = *Writer_;
   const int limit = IndexLimit_;
   // The packer's state lives in locals through the hot loop and goes back to the
@@ -178,10 +181,8 @@ void TLZWEncoder::EncodePixels() {
     for (; p < end; ++p) {
       const int pixel = *p;
       if (pixel >= limit) BadPixel();
-      const uint32_t key = (static_cast<uint32_t>(prefix) << 8) | static_cast<uint32_t>(pixel);
-      int slot;
-      const int code = table.Find(key, slot);
-      if (code >= 0) {
+      const int code = table.Find(prefix, pixel);
+      if (code != 0) {
         prefix = code;
         continue;
       }
@@ -197,7 +198,6 @@ void TLZWEncoder::EncodePixels() {
         ++width;
         widthLimit = width == 12 ? 4096 : (1 << width) - 1;
       }
-      prefix = pixel;
       if (next >= 4095) {
         BitBucket_ = bucket;
         BitCount_ = bits;
@@ -210,9 +210,10 @@ void TLZWEncoder::EncodePixels() {
         widthLimit = CodeLimit_;
         next = NextCode_;
       } else {
-        table.Store(slot, key, next);
+        table.Insert(prefix, pixel, next);
         ++next;
       }
+      prefix = pixel;
     }
     return true;
   });

@@ -1,8 +1,9 @@
 // The image data writers: the 255-byte sub-block writer, the shared bit packer and
-// pixel walk, the LZW compressor with its hashed string table, and the run-length
+// pixel walk, the LZW compressor with its direct string table, and the run-length
 // compressor that needs no table.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -85,38 +86,31 @@ protected:
   int ClearCode_ = 0, EndCode_ = 0, FirstFreeCode_ = 0;
 };
 
-// The string table: 8009 slots (a prime) holding key shl 12 or code.
-class THashTable {
+// The string table as a direct map: the code of (prefix, pixel) sits at
+// prefix * 2^Shift + pixel, 0 where the string is not in the table (no code
+// below 4 is ever assigned). A clear empties only the entries that were set.
+class TLZWCodeTable {
 public:
-  static constexpr int kSize = 8009;
-  static constexpr uint32_t kEmpty = 0xFFFFFFFF;
-  THashTable() { Clear(); }
+  // Shift: bits of the pixel values, so that 2^Shift is above every pixel.
+  explicit TLZWCodeTable(int Shift);
+  int Find(int Prefix, int Pixel) const { return Codes_[Key(Prefix, Pixel)]; }
+  void Insert(int Prefix, int Pixel, int Code) {
+    const uint32_t key = Key(Prefix, Pixel);
+    Codes_[key] = static_cast<uint16_t>(Code);
+    Used_[static_cast<size_t>(UsedCount_++)] = key;
+  }
   void Clear();
-  void Insert(uint32_t Key, int Code);
-  // The code of the key, or -1.
-  int Lookup(uint32_t Key) const;
-  // Lookup that also gives the empty slot where the key would go.
-  int Find(uint32_t Key, int& Slot) const {
-    int h = static_cast<int>((Key ^ (Key >> 4)) % kSize);
-    for (;;) {
-      const uint32_t v = Slots_[h];
-      if ((v >> 12) == 0xFFFFF) {
-        Slot = h;
-        return -1;
-      }
-      if ((v >> 12) == Key) return static_cast<int>(v & 0xFFF);
-      h = NextSlot(h);
-    }
-  }
-  void Store(int Slot, uint32_t Key, int Code) { Slots_[Slot] = (Key << 12) | (static_cast<uint32_t>(Code) & 0xFFF); }
-  static int NextSlot(int h) {
-    int n = h == 0 ? h - 1 : h - (kSize - h);
-    if (n < 0) n += kSize;
-    return n;
-  }
 
 private:
-  uint32_t Slots_[kSize];
+  uint32_t Key(int Prefix, int Pixel) const {
+    return (static_cast<uint32_t>(Prefix) << Shift_) | static_cast<uint32_t>(Pixel);
+  }
+
+  int Shift_;
+  std::vector<uint16_t> Codes_;
+  // The keys set since the last clear: at most one per code.
+  std::array<uint32_t, 4096> Used_{};
+  int UsedCount_ = 0;
 };
 
 class TLZWEncoder : public TGIFEncoder {
@@ -128,7 +122,7 @@ protected:
 private:
   int Prefix_ = 0;
   int NextCode_ = 0;
-  std::unique_ptr<THashTable> Table_;
+  std::unique_ptr<TLZWCodeTable> Table_;
 };
 
 class TRLEEncoder : public TGIFEncoder {

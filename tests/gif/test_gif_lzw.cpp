@@ -2,6 +2,7 @@
 // string table, errors and sub-block cutting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include <random>
@@ -180,28 +181,32 @@ TEST(Compressors, LzwWidensToTwelveBitsAndClearsInsteadOfCode4095) {
   EXPECT_EQ(DecodeOurs(data, static_cast<int64_t>(pixels.size())), pixels);
 }
 
-TEST(HashTable, ProbesTheDocumentedSequenceAndFindsEveryKey) {
-  EXPECT_EQ(THashTable::NextSlot(0), 8008);
-  EXPECT_EQ(THashTable::NextSlot(1), 2);
-  EXPECT_EQ(THashTable::NextSlot(4004), 8008);
-  EXPECT_EQ(THashTable::NextSlot(4005), 1);
-  EXPECT_EQ(THashTable::NextSlot(8008), 8007);
-  THashTable table;
-  EXPECT_EQ(table.Lookup(0), -1);
-  std::mt19937 rng(1);
-  std::vector<uint32_t> keys;
-  for (int code = 258; code < 4095; ++code) {
-    const uint32_t key = ((rng() % 4095) << 8) | (rng() & 0xFF);
-    if (table.Lookup(key) >= 0) continue;
-    table.Insert(key, code);
-    keys.push_back(key);
-    EXPECT_EQ(table.Lookup(key), code);
+TEST(LZWCodeTable, FindsEveryStringAndForgetsThemAtAClear) {
+  for (int shift : {2, 4, 8}) {
+    SCOPED_TRACE(shift);
+    TLZWCodeTable table(shift);
+    std::mt19937 rng(static_cast<unsigned>(shift));
+    std::vector<std::pair<int, int>> strings;
+    const int first = (1 << std::max(shift, 2)) + 2;
+    for (int code = first; code < 4095; ++code) {
+      const int prefix = static_cast<int>(rng() % 4095), pixel = static_cast<int>(rng() % (1u << shift));
+      if (table.Find(prefix, pixel) != 0) continue;
+      table.Insert(prefix, pixel, code);
+      strings.emplace_back(prefix, pixel);
+      ASSERT_EQ(table.Find(prefix, pixel), code);
+    }
+    // the corners of the table: the largest prefix with the largest pixel, and the first entry
+    table.Insert(4094, (1 << shift) - 1, 4094);
+    EXPECT_EQ(table.Find(4094, (1 << shift) - 1), 4094);
+    table.Clear();
+    for (const auto& [prefix, pixel] : strings) ASSERT_EQ(table.Find(prefix, pixel), 0);
+    EXPECT_EQ(table.Find(4094, (1 << shift) - 1), 0);
+    // a table used again after a clear keeps only the new strings
+    table.Insert(7, 1, first);
+    EXPECT_EQ(table.Find(7, 1), first);
+    const bool same = strings[0] == std::pair{7, 1};
+    EXPECT_EQ(table.Find(strings[0].first, strings[0].second), same ? first : 0);
   }
-  // the largest possible key never looks empty
-  table.Insert((4094u << 8) | 255u, 4094);
-  EXPECT_EQ(table.Lookup((4094u << 8) | 255u), 4094);
-  table.Clear();
-  for (uint32_t k : keys) ASSERT_EQ(table.Lookup(k), -1);
 }
 
 TEST(RunLength, RunCostCountsCodesOfGrowingRuns) {
