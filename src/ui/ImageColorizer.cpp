@@ -2,6 +2,7 @@
 
 #include <QEnterEvent>
 
+#include "batch/SourcePicture.h"
 #include "platform/Canvas.h"
 
 namespace colvarin {
@@ -52,14 +53,9 @@ void TImageColorizer::PictureOriginalChanged() {
     TFlagGuard busy(Busy_, true);
     TGraphic& source = *PictureOriginal_.Graphic();
     source.OnChange = nullptr;
-    TBitmap work;
-    work.SetPixelFormat(pf24bit);
-    work.SetWidth(source.Width());
-    work.SetHeight(source.Height());
-    // The new bitmap is white, so transparent parts of the source come out white.
-    work.Canvas().Draw(0, 0, source);
+    const std::unique_ptr<TBitmap> work = SourceBitmapOf(source);
     PictureOriginal_.SetGraphic(static_cast<const TGraphic*>(nullptr));
-    Picture_.SetGraphic(&work);
+    Picture_.SetGraphic(work.get());
     PictureOriginal_.Assign(&Picture_);
   }
   Adjuster_.SourceChanged();

@@ -1,0 +1,150 @@
+#include "batch/FolderRun.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "adjust/ColorAdjuster.h"
+#include "batch/BatchNames.h"
+#include "batch/PictureKind.h"
+#include "batch/ResampleBitmap.h"
+#include "batch/SourcePicture.h"
+#include "platform/Exceptions.h"
+
+namespace colvarin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Canonical(const std::string& Path) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(fs::absolute(Path, ec), ec);
+  return ec ? Path : p.string();
+}
+
+std::unique_ptr<TBitmap> ReadSource(const std::string& FileName, TReaderChoice Reader) {
+  if (Reader == TReaderChoice::ExtensionTable) return LoadSourceBitmap(FileName);
+  const std::optional<TPictureKind> kind = PictureKindOf(fs::path(FileName).filename().string());
+  if (!kind) throw EInvalidGraphic(Format(SUnknownExtension, {fs::path(FileName).extension().string()}));
+  return ReadPictureOfKind(FileName, *kind);
+}
+
+}  // namespace
+
+std::vector<TConvertJob> PlanConvertJobs(const std::vector<std::string>& Inputs, const std::string& OutputDir,
+                                         const std::string& Output) {
+  std::vector<TConvertJob> jobs;
+  std::map<std::string, size_t> outputs;
+  for (const std::string& input : Inputs) {
+    TConvertJob job{input, {}, {}};
+    if (!Output.empty()) {
+      job.Output = Output;
+    } else {
+      const std::string beside = GIFFileNameFor(input);
+      job.Output = OutputDir.empty() ? beside : (fs::path(OutputDir) / fs::path(beside).filename()).string();
+    }
+    const std::string in = Canonical(job.Input), out = Canonical(job.Output);
+    if (in == out) {
+      job.Error = "the GIF would replace the picture itself; use -o or --output-dir";
+    } else if (const auto it = outputs.find(out); it != outputs.end()) {
+      job.Error = "its GIF " + job.Output + " is already the output of " + jobs[it->second].Input;
+    } else {
+      outputs.emplace(out, jobs.size());
+    }
+    jobs.push_back(std::move(job));
+  }
+  return jobs;
+}
+
+std::vector<TConvertJob> PlanFolderJobs(const std::string& Source, const std::string& Destination) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(Source, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_directory(typeError)) continue;
+    const std::string name = it->path().filename().string();
+    if (PictureKindOf(name)) names.push_back(name);
+  }
+  if (ec) throw EFOpenError(Format(SFOpenError, {Source}));
+  std::sort(names.begin(), names.end());
+  std::vector<TConvertJob> jobs;
+  jobs.reserve(names.size());
+  for (const std::string& name : names)
+    jobs.push_back({FixPath(Source + "/" + name), FixPath(Destination + "/" + StripExtension(name) + ".gif"), {}});
+  return jobs;
+}
+
+void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, int AdjusterThreads) {
+  std::unique_ptr<TBitmap> source = ReadSource(Job.Input, Settings.Reader);
+  if (source->Empty()) throw EInvalidGraphic(SInvalidImage);
+  if (Settings.ScalePercent != 100) {
+    auto scaled = std::make_unique<TBitmap>();
+    ResampleBitmap(*source, *scaled, Settings.ScalePercent / 100.0);
+    source = std::move(scaled);
+  }
+  TColorAdjuster adjuster;
+  adjuster.SetMaxThreads(AdjusterThreads);
+  adjuster.SetSourceSize(source->Width(), source->Height());
+  adjuster.SetPicBrightness(Settings.Brightness);
+  adjuster.SetPicContrast(Settings.Contrast);
+  adjuster.SetPicSaturation(Settings.Saturation);
+  TBitmap adjusted;
+  adjuster.ApplyEffects(*source, adjusted);
+  source.reset();
+  const std::unique_ptr<TGIFImage> gif = MakeGIF(adjusted, Settings.Conversion);
+  SaveGIF(*gif, Job.Output);
+}
+
+int RunConvertJobs(std::vector<TConvertJob>& Jobs, const TFileConversion& Settings, int Workers,
+                   const TRunEvents& Events) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int workers = std::clamp(Workers > 0 ? Workers : cores, 1, std::max<int>(1, static_cast<int>(Jobs.size())));
+  // One file alone may use every core for its adjustments; several share them out.
+  const int adjusterThreads = std::max(1, cores / workers);
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stopped{false};
+  std::atomic<int> failures{0};
+  int finished = 0;
+  std::mutex report;
+  auto work = [&] {
+    for (size_t i = next++; i < Jobs.size() && !stopped; i = next++) {
+      TConvertJob& job = Jobs[i];
+      if (job.Error.empty()) {
+        if (Events.Started) {
+          std::lock_guard lock(report);
+          Events.Started(job, i);
+        }
+        try {
+          ConvertFile(job, Settings, adjusterThreads);
+          job.Outcome = TJobOutcome::Converted;
+        } catch (const EInvalidGraphic& e) {
+          job.Error = e.Message();
+          job.Outcome = TJobOutcome::InvalidPicture;
+        } catch (const Exception& e) {
+          job.Error = e.Message();
+        } catch (const std::bad_alloc&) {
+          job.Error = "not enough memory";
+        } catch (const std::exception& e) {
+          job.Error = e.what();
+        }
+      }
+      if (!job.Error.empty()) {
+        if (job.Outcome == TJobOutcome::NotRun) job.Outcome = TJobOutcome::Failed;
+        ++failures;
+      }
+      std::lock_guard lock(report);
+      if (Events.Done && !Events.Done(job, ++finished)) stopped = true;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 1; t < workers; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  return failures;
+}
+
+}  // namespace colvarin

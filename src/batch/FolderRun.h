@@ -1,0 +1,71 @@
+// Converting picture files to GIF files, one file or several at a time: the one
+// road of the batch window and of colvarin-convert.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "batch/GIFConversion.h"
+
+namespace colvarin {
+
+// How a file is read: through the extension table, as the windows load, or by
+// the fixed test on the end of its name that the batch window's run uses.
+enum class TReaderChoice { ExtensionTable, NameEnding };
+
+// What is done to every file of a run.
+struct TFileConversion {
+  TReaderChoice Reader = TReaderChoice::ExtensionTable;
+  int ScalePercent = 100;  // box filter, 0 to 100
+  int Brightness = 0;
+  int Contrast = 0;
+  int Saturation = 0;
+  TGIFConversion Conversion;
+};
+
+enum class TJobOutcome {
+  NotRun,          // planned only, or the run stopped before it
+  Converted,       // the GIF is written
+  InvalidPicture,  // the reader does not take the file as a picture; nothing written
+  Failed,          // any other error; nothing written
+};
+
+struct TConvertJob {
+  std::string Input;
+  std::string Output;
+  std::string Error;  // set when the job cannot run or failed
+  TJobOutcome Outcome = TJobOutcome::NotRun;
+};
+
+// Output names for every input: beside it (the extension becomes .gif), into
+// OutputDir, or Output for a single input. An output that would replace its own
+// input or another job's output is refused with a reason in Error.
+std::vector<TConvertJob> PlanConvertJobs(const std::vector<std::string>& Inputs, const std::string& OutputDir,
+                                         const std::string& Output);
+
+// The batch window's jobs: every file of Source (folders are passed over) whose
+// name ends in a picture kind, in name order, each written to Destination as
+// its name without extension and dots followed by ".gif".
+std::vector<TConvertJob> PlanFolderJobs(const std::string& Source, const std::string& Destination);
+
+// Reads, scales, adjusts, converts and saves one file; raises on failure. A
+// picture without pixels raises EInvalidGraphic: a GIF of it would be empty.
+void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, int AdjusterThreads = 1);
+
+struct TRunEvents {
+  // A file is about to be read.
+  std::function<void(const TConvertJob&, size_t Index)> Started;
+  // A file is done (its Outcome and Error are set); Finished counts the files
+  // done so far. Returning false ends the run before any further file starts.
+  std::function<bool(const TConvertJob&, int Finished)> Done;
+};
+
+// Runs every job whose Error is empty, Workers at a time (0: one per core).
+// Events come one at a time; with one worker everything, events included, runs
+// in the calling thread. Returns the number of jobs that did not convert
+// among those that ran or were refused by the plan.
+int RunConvertJobs(std::vector<TConvertJob>& Jobs, const TFileConversion& Settings, int Workers,
+                   const TRunEvents& Events);
+
+}  // namespace colvarin
