@@ -74,7 +74,7 @@ Bytes OursEncodeFile(int Width, int Height, const std::vector<const Bytes*>& Fra
   for (const Bytes* f : Frames) {
     auto frame = std::make_unique<TGIFSubImage>(&picture);
     frame->SetFrameBounds(0, 0, Width, Height);
-    frame->PixelData = *f;
+    frame->SetPixelData(*f);
     picture.Add(std::move(frame));
   }
   TMemoryStream out;
@@ -136,7 +136,7 @@ void Ours_Decode12MP(benchmark::State& state) {
     TGIFImage picture;
     TSpanStream in(file);
     picture.LoadFromStream(in);
-    benchmark::DoNotOptimize(picture.Images().SubImage(0)->PixelData.data());
+    benchmark::DoNotOptimize(picture.Images().SubImage(0)->PixelData().data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(BigFrame().size()));
 }

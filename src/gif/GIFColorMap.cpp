@@ -238,7 +238,7 @@ void TGIFGlobalColorMap::CountUsage(TColorHistogram& Histogram) {
   for (int f = 0; f < picture->Images().Count(); ++f) {
     TGIFSubImage* frame = picture->Images().SubImage(f);
     if (&frame->ActiveMap() != this) continue;
-    for (uint8_t v : frame->PixelData) ++Histogram[v].Count;
+    for (uint8_t v : frame->PixelData()) ++Histogram[v].Count;
   }
 }
 
@@ -248,9 +248,9 @@ void TGIFGlobalColorMap::RemapPixels(const TColorRemap& Map) {
   for (int f = 0; f < picture->Images().Count(); ++f) {
     TGIFSubImage* frame = picture->Images().SubImage(f);
     if (&frame->ActiveMap() != this) continue;
-    for (uint8_t& v : frame->PixelData) v = Map[v];
-    if (frame->Transparent && frame->ControlBlock)
-      frame->ControlBlock->SetTransparentIndex(Map[frame->ControlBlock->TransparentIndex()]);
+    for (uint8_t& v : frame->PixelData()) v = Map[v];
+    if (frame->Transparent())
+      frame->ControlBlock()->SetTransparentIndex(Map[frame->ControlBlock()->TransparentIndex()]);
   }
 }
 
@@ -272,14 +272,14 @@ void TGIFLocalColorMap::ReportWarning(int Severity, const std::string& Message) 
 void TGIFLocalColorMap::CountUsage(TColorHistogram& Histogram) {
   for (int i = 0; i < 256; ++i) Histogram[static_cast<size_t>(i)] = {0, i};
   if (!Frame_) return;
-  for (uint8_t v : Frame_->PixelData) ++Histogram[v].Count;
+  for (uint8_t v : Frame_->PixelData()) ++Histogram[v].Count;
 }
 
 void TGIFLocalColorMap::RemapPixels(const TColorRemap& Map) {
   if (!Frame_) return;
-  for (uint8_t& v : Frame_->PixelData) v = Map[v];
-  if (Frame_->Transparent && Frame_->ControlBlock)
-    Frame_->ControlBlock->SetTransparentIndex(Map[Frame_->ControlBlock->TransparentIndex()]);
+  for (uint8_t& v : Frame_->PixelData()) v = Map[v];
+  if (Frame_->Transparent())
+    Frame_->ControlBlock()->SetTransparentIndex(Map[Frame_->ControlBlock()->TransparentIndex()]);
 }
 
 void TGIFLocalColorMap::NotifyChanged() {

@@ -44,16 +44,7 @@ const TGIFExtensionClass* TGIFGraphicControlExtension::Class() {
   return &cls;
 }
 
-TGIFGraphicControlExtension::TGIFGraphicControlExtension(TGIFSubImage* Frame) : TGIFExtension(Frame) {
-  if (Frame && !Frame->ControlBlock) Frame->ControlBlock = this;
-}
-
-TGIFGraphicControlExtension::~TGIFGraphicControlExtension() {
-  if (Frame_) {
-    if (IsTransparent()) Frame_->Transparent = false;
-    if (Frame_->ControlBlock == this) Frame_->ControlBlock = nullptr;
-  }
-}
+TGIFGraphicControlExtension::TGIFGraphicControlExtension(TGIFSubImage* Frame) : TGIFExtension(Frame) {}
 
 void TGIFGraphicControlExtension::SaveToStream(TStream& Stream) {
   TGIFExtension::SaveToStream(Stream);
@@ -71,14 +62,14 @@ void TGIFGraphicControlExtension::LoadFromStream(TStream& Stream) {
   Delay = static_cast<uint16_t>(b[2] | (b[3] << 8));
   TransparentColorIndex = b[4];
   Terminator = b[5];
-  if (got < 6)
+  if (got < 6) {
+    // A block cut short makes no pixel transparent.
+    Flags &= static_cast<uint8_t>(~0x01);
     ReportWarning(1, sOutOfData);
-  else if (IsTransparent() && Frame_)
-    Frame_->Transparent = true;
+  }
 }
 
 void TGIFGraphicControlExtension::SetTransparent(bool Value) {
-  if (Frame_) Frame_->Transparent = Value;
   if (Value)
     Flags |= 0x01;
   else

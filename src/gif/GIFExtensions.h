@@ -14,7 +14,6 @@ namespace colvarin {
 class TGIFGraphicControlExtension : public TGIFExtension {
 public:
   explicit TGIFGraphicControlExtension(TGIFSubImage* Frame);
-  ~TGIFGraphicControlExtension() override;
   std::string ClassName() const override { return "TGIFGraphicControlExtension"; }
   static const TGIFExtensionClass* Class();
   uint8_t BlockLabel() const override { return 0xF9; }

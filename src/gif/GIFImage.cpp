@@ -111,33 +111,33 @@ bool TGIFImage::ShouldDither() const {
 }
 
 const TPalette* TGIFImage::GetPalette() const {
-  if (PaletteBusy) throw GIFException(sNoColorTable);
-  PaletteBusy = true;
+  if (PaletteBusy_) throw GIFException(sNoColorTable);
+  PaletteBusy_ = true;
   struct Guard {
     bool& Flag;
     ~Guard() { Flag = false; }
-  } guard{PaletteBusy};
+  } guard{PaletteBusy_};
   if (RenderedBitmap_ && RenderedBitmap_->GetPalette()) return RenderedBitmap_->GetPalette();
-  if (CachedPalette) return CachedPalette.get();
+  if (CachedPalette_) return CachedPalette_.get();
   if (ShouldDither()) {
-    CachedPalette = WebCubePalette();
-    return CachedPalette.get();
+    CachedPalette_ = WebCubePalette();
+    return CachedPalette_.get();
   }
   if (Header_.GlobalMap().Count() == 0)
     return Frames_.Count() > 0 ? Frames_.SubImage(0)->GetPalette() : nullptr;
-  CachedPalette = Header_.GlobalMap().CreatePaletteHandle();
-  return CachedPalette.get();
+  CachedPalette_ = Header_.GlobalMap().CreatePaletteHandle();
+  return CachedPalette_.get();
 }
 
 void TGIFImage::SetPalette(const TPalette* Value) {
-  if (Value == CachedPalette.get()) return;
+  if (Value == CachedPalette_.get()) return;
   SetPaletteHandle(Value ? std::make_unique<TPalette>(*Value) : nullptr);
 }
 
 void TGIFImage::SetPaletteHandle(std::unique_ptr<TPalette> Value) {
-  if (Value.get() == CachedPalette.get()) return;
+  if (Value.get() == CachedPalette_.get()) return;
   const TPalette* handle = Value.get();
-  CachedPalette = std::move(Value);
+  CachedPalette_ = std::move(Value);
   if (RenderedBitmap_) {
     const TPalette* current = RenderedBitmap_->GetPalette();
     const bool same = (current == nullptr && handle == nullptr) ||
@@ -179,6 +179,14 @@ int64_t TGIFImage::PixelBudgetFor(int64_t StreamBytes) {
                            std::max<int64_t>(int64_t{16} << 20, std::max<int64_t>(StreamBytes, 0) * 8 / 3 * 4096));
 }
 
+void TGIFImage::ChargeLoadPixels(int64_t Pixels, int Width, int Height, TStream& Stream) {
+  // A damaged file must not make the reader allocate without bound. While the picture
+  // reads a file its frames share one budget; a frame read on its own has its own.
+  const int64_t budget = LoadPixelBudget_ >= 0 ? LoadPixelBudget_ : PixelBudgetFor(Stream.Size() - Stream.Position());
+  if (Pixels > budget) throw EOutOfMemory(Format(SBitmapTooLarge, {std::to_string(Width), std::to_string(Height)}));
+  if (LoadPixelBudget_ >= 0) LoadPixelBudget_ -= Pixels;
+}
+
 void TGIFImage::LoadFromStream(TStream& Stream) {
   Progress(this, TProgressStage::psStarting, 0, false, TRect{}, sLoading);
   try {
@@ -187,11 +195,11 @@ void TGIFImage::LoadFromStream(TStream& Stream) {
     // Frames are allocated in full even when their data is cut short, so a few bytes
     // could ask for gigabytes. One code of at least 3 bits gives at most 4096 pixels:
     // beyond what the stream could hold (with a generous floor), the file is refused.
-    LoadPixelBudget = PixelBudgetFor(Stream.Size() - start);
+    LoadPixelBudget_ = PixelBudgetFor(Stream.Size() - start);
     struct BudgetEnd {
       int64_t& Budget;
       ~BudgetEnd() { Budget = -1; }
-    } budgetEnd{LoadPixelBudget};
+    } budgetEnd{LoadPixelBudget_};
     try {
       Header_.LoadFromStream(Stream);
       Frames_.LoadFromStream(Stream, this);

@@ -17,6 +17,7 @@ namespace colvarin {
 class TBitmap;
 class TCanvas;
 class TGIFPainter;
+class TGIFPainterClock;
 
 // The 216-colour web cube: entry 36r + 6g + b is (51r, 51g, 51b).
 std::unique_ptr<TPalette> WebCubePalette();
@@ -80,8 +81,6 @@ public:
   // Tells every painter still listed that the picture is going away.
   void DetachPainters();
 
-  void OptimizeFrames(TGIFOptimizeOptions Options, TReductionMethod Method, int Bits, TDitherKind Dither);
-
   virtual void ReportWarning(TObject* Sender, int Severity, const std::string& Message);
   // The picture's warning handler, as handed to encoders and writers.
   TGIFWarning WarningHandler();
@@ -98,28 +97,38 @@ public:
   TGIFWarning OnFormatWarning;
   TNotifyEvent OnPaintStart, OnPaintFrame, OnPaintFrameDone, OnPaintLoop, OnPaintEnd;
 
-  // Re-entrance guards of drawing and of GetPalette.
-  bool DrawBusy = false;
-  mutable bool PaletteBusy = false;
-  mutable std::unique_ptr<TPalette> CachedPalette;
-  std::unique_ptr<TBitmap> RenderedBitmap_;
-  // Live painters; the lock is re-entrant for the thread that holds it.
-  TThreadList<TGIFPainter*> Painters;
-  TGIFPainter* ActivePainter = nullptr;
+  // The clock painters time frames with; none: the system clock (tests give a virtual one).
+  TGIFPainterClock* PainterClock = nullptr;
+  // The painter started by drawing, if any (read under the Painters lock).
+  TGIFPainter* ActivePainter();
+  // How many painters are alive.
+  int PainterCount();
 
-  // Pixels still allowed while one stream is read (damaged files must not make the
-  // reader allocate without bound); -1 when no picture is being read, so that a frame
-  // read on its own takes its budget from its own stream.
-  int64_t LoadPixelBudget = -1;
-  // The pixels a stream of this many bytes may decode to.
+  // Pixels a stream of this many bytes may decode to.
   static int64_t PixelBudgetFor(int64_t StreamBytes);
+  // Takes Pixels from the budget of the stream being read (raises EOutOfMemory beyond it).
+  // A frame read on its own, outside the picture's LoadFromStream, has a budget of its own.
+  void ChargeLoadPixels(int64_t Pixels, int Width, int Height, TStream& Stream);
 
 protected:
   void AssignTo(TPersistent* Dest) const override;
 
 private:
+  friend class TGIFPainter;
   TGIFImageList Frames_;
   TGIFHeader Header_;
+  // Re-entrance guards of drawing and of GetPalette.
+  bool DrawBusy_ = false;
+  mutable bool PaletteBusy_ = false;
+  mutable std::unique_ptr<TPalette> CachedPalette_;
+  std::unique_ptr<TBitmap> RenderedBitmap_;
+  // Live painters; the lock is re-entrant for the thread that holds it and also guards
+  // ActivePainter_.
+  TThreadList<TGIFPainter*> Painters_;
+  TGIFPainter* ActivePainter_ = nullptr;
+  // Pixels still allowed while one stream is read (damaged files must not make the
+  // reader allocate without bound); -1 when no picture is being read.
+  int64_t LoadPixelBudget_ = -1;
 };
 
 }  // namespace colvarin

@@ -20,9 +20,9 @@ void ReportConverting(TGIFSubImage& Frame, TProgressStage Stage, int Percent, bo
     picture->Progress(picture, Stage, static_cast<uint8_t>(Percent), Redraw, TRect{}, sConverting);
 }
 
-// Fills the frame from FrameBitmap with the importer of its pixel format.
+// Fills the frame from its FrameBitmap with the importer of its pixel format.
 void ImportFrameBitmap(TGIFSubImage& Frame) {
-  TBitmap& bitmap = *Frame.FrameBitmap;
+  TBitmap& bitmap = *Frame.FrameBitmap();
   TPixelFormat format = bitmap.PixelFormat();
   if (format != pf1bit && format != pf4bit && format != pf8bit) format = pf24bit;
   TDIBReader reader(bitmap, format);
@@ -107,12 +107,11 @@ void TGIFSubImage::Assign(const TPersistent* Source) {
   if (const auto* source = dynamic_cast<const TGIFSubImage*>(Source)) {
     Clear();
     // A frame that carries only extensions keeps them in the copy too.
-    Descriptor = source->Descriptor;
-    Transparent = source->Transparent;
+    Descriptor_ = source->Descriptor_;
     if (!source->PixelsEmpty()) {
       AllocatePixels();
-      std::memcpy(PixelData.data(), source->PixelData.data(),
-                  std::min(PixelData.size(), source->PixelData.size()));
+      std::memcpy(PixelData_.data(), source->PixelData_.data(),
+                  std::min(PixelData_.size(), source->PixelData_.size()));
     }
     LocalMap().Assign(&source->LocalMap());
     if (source->Extensions().Count() > 0) {
@@ -121,9 +120,9 @@ void TGIFSubImage::Assign(const TPersistent* Source) {
       stream.SetPosition(0);
       Extensions().LoadFromStream(stream, this);
     }
-    if (source->FrameBitmap) {
-      FrameBitmap = std::make_unique<TBitmap>();
-      FrameBitmap->Assign(source->FrameBitmap.get());
+    if (source->FrameBitmap_) {
+      FrameBitmap_ = std::make_unique<TBitmap>();
+      FrameBitmap_->Assign(source->FrameBitmap_.get());
     }
     return;
   }
@@ -149,21 +148,21 @@ void TGIFSubImage::AssignBitmap(const TBitmap& Bitmap) {
 
   const TPixelFormat format = Bitmap.PixelFormat();
   if (format == pf1bit || format == pf4bit || format == pf8bit) {
-    FrameBitmap = std::make_unique<TBitmap>();
-    FrameBitmap->Assign(&Bitmap);
+    FrameBitmap_ = std::make_unique<TBitmap>();
+    FrameBitmap_->Assign(&Bitmap);
   } else {
     const TReductionMethod method = Picture_ ? Picture_->ReductionMethod : GIFImageDefaultColorReduction;
     const TDitherKind dither = Picture_ ? Picture_->DitherKind : GIFImageDefaultDitherMode;
     const int bits = Picture_ ? Picture_->PaletteBits : GIFImageDefaultColorReductionBits;
     if (format == pf24bit) {
       // Only read: a 24-bit bitmap needs no conversion.
-      FrameBitmap = ReduceBitmapColors(const_cast<TBitmap&>(Bitmap), method, dither, nullptr, bits);
+      FrameBitmap_ = ReduceBitmapColors(const_cast<TBitmap&>(Bitmap), method, dither, nullptr, bits);
     } else {
       // The caller's bitmap is left in its own format; the reduction works on a 24-bit copy.
       TBitmap work;
       work.Assign(&Bitmap);
       work.SetPixelFormat(pf24bit);
-      FrameBitmap = ReduceBitmapColors(work, method, dither, nullptr, bits);
+      FrameBitmap_ = ReduceBitmapColors(work, method, dither, nullptr, bits);
     }
   }
 

@@ -20,13 +20,13 @@ void TGIFSubImage::PaintOnto(TCanvas& Canvas, const TRect& Dest, bool Tile, bool
 
 void TGIFSubImage::StretchPaintTo(TCanvas& Canvas, const TRect& Dest, bool Tile, bool TransparentPaint) {
   // The mask first: making it may rebuild the bitmap.
-  const bool masked = TransparentPaint && Transparent && MaskAvailable();
+  const bool masked = TransparentPaint && Transparent() && MaskAvailable();
   TBitmap* bitmap = RenderBitmap();
   if (bitmap == nullptr || bitmap->Empty()) return;
   const TRect source{0, 0, bitmap->Width(), bitmap->Height()};
   auto paint = [&](const TRect& Target) {
     if (masked)
-      Canvas.StretchBlt(Target, *bitmap, source, cmSrcCopy, FrameMask.get());
+      Canvas.StretchBlt(Target, *bitmap, source, cmSrcCopy, FrameMask_.get());
     else
       Canvas.StretchDraw(Target, *bitmap);
   };
@@ -43,12 +43,12 @@ void TGIFSubImage::StretchPaintTo(TCanvas& Canvas, const TRect& Dest, bool Tile,
 }
 
 void TGIFImage::Draw(TCanvas& Canvas, const TRect& Rect) {
-  if (DrawBusy || Images().Count() == 0) return;
-  DrawBusy = true;
+  if (DrawBusy_ || Images().Count() == 0) return;
+  DrawBusy_ = true;
   struct TBusy {
     bool& Flag;
     ~TBusy() { Flag = false; }
-  } busy{DrawBusy};
+  } busy{DrawBusy_};
   const bool tile = (PaintOptions & gdTile) != 0;
   const bool transparent = (PaintOptions & gdTransparent) != 0;
   if (Images().Count() > 1 && (PaintOptions & gdAnimate) != 0 && RenderedBitmap_ && (PaintOptions & gdDirect) == 0) {

@@ -14,9 +14,14 @@ void TGIFImage::StopActivePainter() { RenderedBitmap_.reset(); }
 
 void TGIFImage::StopAllPainters() { RenderedBitmap_.reset(); }
 
-void TGIFImage::DetachPainters() {
-  Painters.Clear();
+void TGIFImage::DetachPainters() { Painters_.Clear(); }
+
+TGIFPainter* TGIFImage::ActivePainter() {
+  auto locked = Painters_.LockList();
+  return ActivePainter_;
 }
+
+int TGIFImage::PainterCount() { return static_cast<int>(Painters_.Count()); }
 
 void TGIFImage::FreeRenderedBitmap() { RenderedBitmap_.reset(); }
 

@@ -36,12 +36,12 @@ std::unique_ptr<TBitmap> EmptyFrameBitmap(TGIFSubImage& Frame) {
 }  // namespace
 
 TBitmap* TGIFSubImage::RenderBitmap() {
-  if (FrameBitmap) return FrameBitmap.get();
+  if (FrameBitmap_) return FrameBitmap_.get();
   if (Empty()) return nullptr;
   try {
     ReportRendering(*this, TProgressStage::psStarting, 0);
     try {
-      FrameBitmap = Picture_ && Picture_->ShouldDither() ? BuildDitheredBitmap() : BuildBitmap();
+      FrameBitmap_ = Picture_ && Picture_->ShouldDither() ? BuildDitheredBitmap() : BuildBitmap();
     } catch (...) {
       ReportRendering(*this, TProgressStage::psEnding, 0, Picture_ && Picture_->PaletteModified());
       throw;
@@ -51,7 +51,7 @@ TBitmap* TGIFSubImage::RenderBitmap() {
   } catch (const EAbort&) {
     // A progress handler cancelled the build.
   }
-  return FrameBitmap.get();
+  return FrameBitmap_.get();
 }
 
 std::unique_ptr<TBitmap> TGIFSubImage::BuildBitmap() {
@@ -60,13 +60,13 @@ std::unique_ptr<TBitmap> TGIFSubImage::BuildBitmap() {
   const int width = Width(), height = Height();
   {
     TDIBWriter writer(*result, GetPalette(), height, width, pf8bit);
-    const bool mask = MaskNeeded && Transparent && ControlBlock != nullptr;
-    MaskNeeded = false;
-    const uint8_t transparentIndex = mask ? ControlBlock->TransparentIndex() : 0;
+    const bool mask = MaskNeeded_ && Transparent();
+    MaskNeeded_ = false;
+    const uint8_t transparentIndex = mask ? ControlBlock()->TransparentIndex() : 0;
     TMaskBuilder maskBits(mask ? width : 0, mask ? height : 0);
     for (int y = 0; y < height; ++y) {
       ReportRow(*this, y);
-      const uint8_t* src = PixelData.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+      const uint8_t* src = PixelData_.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
       std::memcpy(writer.ScanLine(y), src, static_cast<size_t>(width));
       if (mask) {
         uint8_t* bits = maskBits.Row(y);
@@ -77,7 +77,7 @@ std::unique_ptr<TBitmap> TGIFSubImage::BuildBitmap() {
           }
       }
     }
-    if (mask && maskBits.AnySet()) FrameMask = maskBits.MakeBitmap();
+    if (mask && maskBits.AnySet()) FrameMask_ = maskBits.MakeBitmap();
     writer.Commit();
   }
   return result;
@@ -104,12 +104,12 @@ std::unique_ptr<TBitmap> TGIFSubImage::BuildDitheredBitmap() {
   };
 
   TDIBWriter writer(*result, web.get(), height, width, pf8bit);
-  const bool mask = MaskNeeded && Transparent && ControlBlock != nullptr;
-  MaskNeeded = false;
+  const bool mask = MaskNeeded_ && Transparent();
+  MaskNeeded_ = false;
   int transparentIndex = -1;
   uint8_t fill = 0;
   if (mask) {
-    transparentIndex = ControlBlock->TransparentIndex();
+    transparentIndex = ControlBlock()->TransparentIndex();
     const TColor c = colorOf(static_cast<uint8_t>(transparentIndex));
     fill = static_cast<uint8_t>((MulDiv(6, GetGValue(c), 51) + GetBValue(c) / 51 + MulDiv(36, GetRValue(c), 51) + 1) % 256);
   }
@@ -117,7 +117,7 @@ std::unique_ptr<TBitmap> TGIFSubImage::BuildDitheredBitmap() {
   for (int y = 0; y < height; ++y) {
     ReportRow(*this, y);
     uint8_t* row = writer.ScanLine(y);
-    const uint8_t* src = PixelData.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    const uint8_t* src = PixelData_.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
     uint8_t* bits = nullptr;
     int byte = 0;
     uint8_t bit = 0x80;
@@ -162,17 +162,17 @@ std::unique_ptr<TBitmap> TGIFSubImage::BuildDitheredBitmap() {
     }
     engine.EndRow();
   }
-  if (mask && maskBits.AnySet()) FrameMask = maskBits.MakeBitmap();
+  if (mask && maskBits.AnySet()) FrameMask_ = maskBits.MakeBitmap();
   writer.Commit();
   return result;
 }
 
 bool TGIFSubImage::MaskAvailable() {
-  if (MaskNeeded && Transparent) {
-    FrameBitmap.reset();
+  if (MaskNeeded_ && Transparent()) {
+    FrameBitmap_.reset();
     RenderBitmap();
   }
-  return FrameMask != nullptr;
+  return FrameMask_ != nullptr;
 }
 
 void TGIFSubImage::AssignTo(TPersistent* Dest) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "gif/GIFDecoder.h"
 #include "gif/GIFEncoder.h"
@@ -26,27 +27,52 @@ void TGIFSubImage::Clear() {
   FreePixels();
   // An empty frame never grows the logical screen, so the size goes to 0 directly: a
   // frame read outside the screen must be destroyable without touching the picture.
-  Descriptor.Width = 0;
-  Descriptor.Height = 0;
-  Transparent = false;
-  ControlBlock = nullptr;
-  FrameBitmap.reset();
-  FrameMask.reset();
-  MaskNeeded = true;
+  Descriptor_.Width = 0;
+  Descriptor_.Height = 0;
+  FreeFrameBitmap();
 }
 
-bool TGIFSubImage::PixelsEmpty() const { return PixelData.empty() || Width() == 0 || Height() == 0; }
+void TGIFSubImage::FreeFrameBitmap() {
+  FrameBitmap_.reset();
+  FrameMask_.reset();
+  MaskNeeded_ = true;
+}
+
+TGIFGraphicControlExtension* TGIFSubImage::ControlBlock() {
+  return const_cast<TGIFGraphicControlExtension*>(std::as_const(*this).ControlBlock());
+}
+
+const TGIFGraphicControlExtension* TGIFSubImage::ControlBlock() const {
+  for (int i = 0; i < Extensions_.Count(); ++i)
+    if (const auto* gce = dynamic_cast<const TGIFGraphicControlExtension*>(Extensions_.Extension(i))) return gce;
+  return nullptr;
+}
+
+TGIFGraphicControlExtension& TGIFSubImage::EnsureControlBlock() {
+  if (TGIFGraphicControlExtension* gce = ControlBlock()) return *gce;
+  auto block = std::make_unique<TGIFGraphicControlExtension>(this);
+  TGIFGraphicControlExtension& result = *block;
+  Extensions_.Add(std::move(block));
+  return result;
+}
+
+bool TGIFSubImage::Transparent() const {
+  const TGIFGraphicControlExtension* gce = ControlBlock();
+  return gce != nullptr && gce->IsTransparent();
+}
+
+int TGIFSubImage::TransparentIndex() const { return Transparent() ? ControlBlock()->TransparentIndex() : -1; }
+
+bool TGIFSubImage::PixelsEmpty() const { return PixelData_.empty() || Width() == 0 || Height() == 0; }
 
 void TGIFSubImage::SetFrameBounds(int NewLeft, int NewTop, int NewWidth, int NewHeight) {
   const bool resized = NewWidth != Width() || NewHeight != Height();
-  Descriptor.Left = static_cast<uint16_t>(NewLeft);
-  Descriptor.Top = static_cast<uint16_t>(NewTop);
-  Descriptor.Width = static_cast<uint16_t>(NewWidth);
-  Descriptor.Height = static_cast<uint16_t>(NewHeight);
+  Descriptor_.Left = static_cast<uint16_t>(NewLeft);
+  Descriptor_.Top = static_cast<uint16_t>(NewTop);
+  Descriptor_.Width = static_cast<uint16_t>(NewWidth);
+  Descriptor_.Height = static_cast<uint16_t>(NewHeight);
   if (resized) {
-    FrameBitmap.reset();
-    FrameMask.reset();
-    MaskNeeded = true;
+    FreeFrameBitmap();
     AllocatePixels();
   }
   if (!Picture_) return;
@@ -70,9 +96,9 @@ void TGIFSubImage::SetFrameBounds(int NewLeft, int NewTop, int NewWidth, int New
 
 void TGIFSubImage::SetInterlaced(bool Value) {
   if (Value)
-    Descriptor.PackedFields |= 0x40;
+    Descriptor_.PackedFields |= 0x40;
   else
-    Descriptor.PackedFields &= static_cast<uint8_t>(~0x40);
+    Descriptor_.PackedFields &= static_cast<uint8_t>(~0x40);
 }
 
 TGIFFileVersion TGIFSubImage::FileVersion() const {
@@ -90,26 +116,37 @@ void TGIFSubImage::AllocatePixels() {
   const int64_t size = static_cast<int64_t>(Width()) * Height();
   if (size == 0) return;
   try {
-    PixelData.assign(static_cast<size_t>(size), 0);
+    PixelData_.assign(static_cast<size_t>(size), 0);
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory(SOutOfMemory);
   }
 }
 
+void TGIFSubImage::SetPixelData(std::span<const uint8_t> Pixels) {
+  if (Pixels.size() != static_cast<size_t>(Width()) * static_cast<size_t>(Height()))
+    throw GIFException(sBadPixelCoordinates);
+  if (Pixels.empty()) {
+    FreePixels();
+  } else {
+    PixelData_.assign(Pixels.begin(), Pixels.end());
+  }
+  FreeFrameBitmap();
+}
+
 void TGIFSubImage::FreePixels() {
-  PixelData.clear();
-  PixelData.shrink_to_fit();
+  PixelData_.clear();
+  PixelData_.shrink_to_fit();
 }
 
 void TGIFSubImage::EnsurePixels() {
-  if (PixelData.empty()) AllocatePixels();
-  if (PixelData.empty()) throw GIFException(sEmptyImage);
+  if (PixelData_.empty()) AllocatePixels();
+  if (PixelData_.empty()) throw GIFException(sEmptyImage);
 }
 
 uint8_t* TGIFSubImage::ScanRow(int Y) {
   if (Y < 0 || Y >= Height()) throw GIFException(sBadPixelCoordinates);
   EnsurePixels();
-  return PixelData.data() + static_cast<size_t>(Y) * static_cast<size_t>(Width());
+  return PixelData_.data() + static_cast<size_t>(Y) * static_cast<size_t>(Width());
 }
 
 uint8_t TGIFSubImage::PixelAt(int X, int Y) {
@@ -118,27 +155,27 @@ uint8_t TGIFSubImage::PixelAt(int X, int Y) {
 }
 
 const TPalette* TGIFSubImage::GetPalette() {
-  if (FrameBitmap && FrameBitmap->GetPalette()) return FrameBitmap->GetPalette();
-  if (LocalPalette) return LocalPalette.get();
+  if (FrameBitmap_ && FrameBitmap_->GetPalette()) return FrameBitmap_->GetPalette();
+  if (LocalPalette_) return LocalPalette_.get();
   if (Picture_ && Picture_->ShouldDither()) {
-    LocalPalette = WebCubePalette();
-    return LocalPalette.get();
+    LocalPalette_ = WebCubePalette();
+    return LocalPalette_.get();
   }
   if (LocalMap_.Count() == 0) return Picture_ ? Picture_->GetPalette() : nullptr;
-  LocalPalette = LocalMap_.CreatePaletteHandle();
-  return LocalPalette.get();
+  LocalPalette_ = LocalMap_.CreatePaletteHandle();
+  return LocalPalette_.get();
 }
 
 void TGIFSubImage::SetPalette(std::unique_ptr<TPalette> Value) {
-  if (Value.get() == LocalPalette.get()) return;
+  if (Value.get() == LocalPalette_.get()) return;
   const TPalette* handle = Value.get();
-  LocalPalette = std::move(Value);
-  if (FrameBitmap) {
-    const TPalette* current = FrameBitmap->GetPalette();
+  LocalPalette_ = std::move(Value);
+  if (FrameBitmap_) {
+    const TPalette* current = FrameBitmap_->GetPalette();
     const bool same = (current == nullptr && handle == nullptr) ||
                       (current != nullptr && handle != nullptr && *current == *handle);
     if (!same) {
-      FrameBitmap.reset();
+      FrameBitmap_.reset();
       if (Picture_) {
         Picture_->SetPaletteModified(true);
         Picture_->Changed(Picture_);
@@ -149,12 +186,12 @@ void TGIFSubImage::SetPalette(std::unique_ptr<TPalette> Value) {
 
 void TGIFSubImage::PrepareDescriptor() {
   if (LocalMap_.Count() == 0) {
-    Descriptor.PackedFields &= static_cast<uint8_t>(~(0x80 | 0x20 | 0x07));
+    Descriptor_.PackedFields &= static_cast<uint8_t>(~(0x80 | 0x20 | 0x07));
   } else {
     uint8_t flags = 0x80;
     if (LocalMap_.Sorted()) flags |= 0x20;
     flags |= static_cast<uint8_t>((LocalMap_.TableBits() - 1) & 7);
-    Descriptor.PackedFields = flags;
+    Descriptor_.PackedFields = flags;
   }
 }
 
@@ -169,7 +206,7 @@ void TGIFSubImage::Encode(TStream& Stream) {
   }
   auto encoder = CreateEncoder(Picture_ ? Picture_->CompressionKind : ckLZW);
   if (Picture_) encoder->OnWarning = Picture_->WarningHandler();
-  encoder->EncodeFrame(Stream, bits, limit, PixelData.empty() ? nullptr : PixelData.data(), Interlaced(),
+  encoder->EncodeFrame(Stream, bits, limit, PixelData_.empty() ? nullptr : PixelData_.data(), Interlaced(),
                        Height(), Width());
 }
 
@@ -177,12 +214,12 @@ void TGIFSubImage::SaveToStream(TStream& Stream) {
   Extensions_.SaveToStream(Stream);
   if (PixelsEmpty()) return;
   PrepareDescriptor();
-  uint8_t b[10] = {Descriptor.Separator,
-                   static_cast<uint8_t>(Descriptor.Left), static_cast<uint8_t>(Descriptor.Left >> 8),
-                   static_cast<uint8_t>(Descriptor.Top), static_cast<uint8_t>(Descriptor.Top >> 8),
-                   static_cast<uint8_t>(Descriptor.Width), static_cast<uint8_t>(Descriptor.Width >> 8),
-                   static_cast<uint8_t>(Descriptor.Height), static_cast<uint8_t>(Descriptor.Height >> 8),
-                   Descriptor.PackedFields};
+  uint8_t b[10] = {Descriptor_.Separator,
+                   static_cast<uint8_t>(Descriptor_.Left), static_cast<uint8_t>(Descriptor_.Left >> 8),
+                   static_cast<uint8_t>(Descriptor_.Top), static_cast<uint8_t>(Descriptor_.Top >> 8),
+                   static_cast<uint8_t>(Descriptor_.Width), static_cast<uint8_t>(Descriptor_.Width >> 8),
+                   static_cast<uint8_t>(Descriptor_.Height), static_cast<uint8_t>(Descriptor_.Height >> 8),
+                   Descriptor_.PackedFields};
   Stream.WriteBuffer(b, 10);
   LocalMap_.SaveToStream(Stream);
   Encode(Stream);
@@ -190,34 +227,32 @@ void TGIFSubImage::SaveToStream(TStream& Stream) {
 
 void TGIFSubImage::Decode(TStream& Stream) {
   const int64_t size = static_cast<int64_t>(Width()) * Height();
-  // A damaged file must not make the reader allocate without bound. While the picture
-  // reads a file its frames share one budget; a frame read on its own has its own.
-  int64_t ownBudget = -1;
-  int64_t& budget = Picture_ && Picture_->LoadPixelBudget >= 0 ? Picture_->LoadPixelBudget : ownBudget;
-  if (budget < 0) budget = TGIFImage::PixelBudgetFor(Stream.Size() - Stream.Position());
-  if (size > budget) throw EOutOfMemory(Format(SBitmapTooLarge, {std::to_string(Width()), std::to_string(Height())}));
-  budget -= size;
+  if (Picture_) {
+    Picture_->ChargeLoadPixels(size, Width(), Height(), Stream);
+  } else if (size > TGIFImage::PixelBudgetFor(Stream.Size() - Stream.Position())) {
+    throw EOutOfMemory(Format(SBitmapTooLarge, {std::to_string(Width()), std::to_string(Height())}));
+  }
   AllocatePixels();
-  if (Transparent && ControlBlock && !PixelData.empty())
-    std::memset(PixelData.data(), ControlBlock->TransparentIndex(), PixelData.size());
+  if (Transparent() && !PixelData_.empty())
+    std::memset(PixelData_.data(), ControlBlock()->TransparentIndex(), PixelData_.size());
   uint8_t codeSize;
   if (Stream.Read(&codeSize, 1) != 1) return;
   TGIFLZWDecoder decoder(Stream, codeSize, Picture_ ? Picture_->WarningHandler() : TGIFWarning());
-  if (PixelData.empty()) {
+  if (PixelData_.empty()) {
     decoder.NextValue();
     return;
   }
   const int width = Width(), height = Height();
   bool complete;
   if (!Interlaced()) {
-    complete = decoder.Fill(PixelData.data(), size) == size;
+    complete = decoder.Fill(PixelData_.data(), size) == size;
   } else {
     complete = true;
     static constexpr int kFirst[4] = {0, 4, 2, 1};
     static constexpr int kStep[4] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4 && complete; ++pass)
       for (int row = kFirst[pass]; row < height && complete; row += kStep[pass])
-        complete = decoder.Fill(PixelData.data() + static_cast<int64_t>(row) * width, width) == width;
+        complete = decoder.Fill(PixelData_.data() + static_cast<int64_t>(row) * width, width) == width;
   }
   // After the last pixel the end code normally follows: consuming it skips the rest of
   // the data up to its terminator. Codes beyond the last pixel are skipped the same way,
@@ -234,20 +269,20 @@ void TGIFSubImage::LoadFromStream(TStream& Stream) {
   if (next == 0x3B || next == 0) return;
   uint8_t b[10];
   ReadExact(Stream, b, 10);
-  Descriptor.Separator = b[0];
-  Descriptor.Left = static_cast<uint16_t>(b[1] | (b[2] << 8));
-  Descriptor.Top = static_cast<uint16_t>(b[3] | (b[4] << 8));
-  Descriptor.Width = static_cast<uint16_t>(b[5] | (b[6] << 8));
-  Descriptor.Height = static_cast<uint16_t>(b[7] | (b[8] << 8));
-  Descriptor.PackedFields = b[9];
-  if (Descriptor.Width == 0 || Descriptor.Height == 0) {
+  Descriptor_.Separator = b[0];
+  Descriptor_.Left = static_cast<uint16_t>(b[1] | (b[2] << 8));
+  Descriptor_.Top = static_cast<uint16_t>(b[3] | (b[4] << 8));
+  Descriptor_.Width = static_cast<uint16_t>(b[5] | (b[6] << 8));
+  Descriptor_.Height = static_cast<uint16_t>(b[7] | (b[8] << 8));
+  Descriptor_.PackedFields = b[9];
+  if (Descriptor_.Width == 0 || Descriptor_.Height == 0) {
     if (Picture_) {
-      Descriptor.Width = static_cast<uint16_t>(Picture_->Width());
-      Descriptor.Height = static_cast<uint16_t>(Picture_->Height());
+      Descriptor_.Width = static_cast<uint16_t>(Picture_->Width());
+      Descriptor_.Height = static_cast<uint16_t>(Picture_->Height());
     }
     ReportWarning(1, sScreenSizeExceeded);
   }
-  if (Descriptor.PackedFields & 0x80) LocalMap_.LoadFromStream(Stream, 2 << (Descriptor.PackedFields & 7));
+  if (Descriptor_.PackedFields & 0x80) LocalMap_.LoadFromStream(Stream, 2 << (Descriptor_.PackedFields & 7));
   Decode(Stream);
   if (GIFModuleSettings().RenderOnLoad) RenderBitmap();
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "gif/GIFColorMap.h"
@@ -38,10 +39,10 @@ public:
   bool PixelsEmpty() const;
   bool Empty() const { return PixelsEmpty(); }
 
-  int Left() const { return Descriptor.Left; }
-  int Top() const { return Descriptor.Top; }
-  int Width() const { return Descriptor.Width; }
-  int Height() const { return Descriptor.Height; }
+  int Left() const { return Descriptor_.Left; }
+  int Top() const { return Descriptor_.Top; }
+  int Width() const { return Descriptor_.Width; }
+  int Height() const { return Descriptor_.Height; }
   void SetLeft(int Value) { SetFrameBounds(Value, Top(), Width(), Height()); }
   void SetTop(int Value) { SetFrameBounds(Left(), Value, Width(), Height()); }
   void SetWidth(int Value) { SetFrameBounds(Left(), Top(), Value, Height()); }
@@ -50,7 +51,7 @@ public:
   // Stores the bounds, reallocating (zeroed) pixels on a size change, and grows the
   // logical screen when the frame sticks out of it.
   void SetFrameBounds(int Left, int Top, int Width, int Height);
-  bool Interlaced() const { return (Descriptor.PackedFields & 0x40) != 0; }
+  bool Interlaced() const { return (Descriptor_.PackedFields & 0x40) != 0; }
   void SetInterlaced(bool Value);
 
   TGIFFileVersion FileVersion() const override;
@@ -63,14 +64,28 @@ public:
   TGIFExtensionList& Extensions() { return Extensions_; }
   const TGIFExtensionList& Extensions() const { return Extensions_; }
 
-  // Pixels: Width x Height palette indexes, rows top to bottom, no padding.
-  std::vector<uint8_t> PixelData;
-  int PixelDataSize() const { return static_cast<int>(PixelData.size()); }
+  // Pixels: Width x Height palette indexes, rows top to bottom, no padding. The span
+  // holds exactly Width x Height bytes, or none while the frame has no pixels.
+  std::span<uint8_t> PixelData() { return PixelData_; }
+  std::span<const uint8_t> PixelData() const { return PixelData_; }
+  int PixelDataSize() const { return static_cast<int>(PixelData_.size()); }
+  // Replaces every pixel; Pixels must hold exactly Width x Height bytes.
+  void SetPixelData(std::span<const uint8_t> Pixels);
   void AllocatePixels();
   void FreePixels();
   void EnsurePixels();
   uint8_t* ScanRow(int Y);
   uint8_t PixelAt(int X, int Y);
+
+  // The first graphic control extension of the frame, or none.
+  TGIFGraphicControlExtension* ControlBlock();
+  const TGIFGraphicControlExtension* ControlBlock() const;
+  // The control block, added after the other extensions when the frame has none.
+  TGIFGraphicControlExtension& EnsureControlBlock();
+  // The control block's transparency flag.
+  bool Transparent() const;
+  // The transparent index when the frame is transparent, else -1.
+  int TransparentIndex() const;
 
   // The frame's palette: cached from the local map, else the picture's.
   const TPalette* GetPalette();
@@ -104,27 +119,25 @@ public:
   void AssignBitmap(const TBitmap& Bitmap);
   void AssignGraphic(const TGraphic& Graphic);
 
-  // Optimisation of one frame.
-  void TrimTransparentBorder();
-  void MergeWithPrevious(TGIFSubImage* Previous);
-  bool HasRoomForTransparency();
-  int ChooseTransparentIndex();
-
-  TGIFImageDescriptor Descriptor;
-  std::unique_ptr<TBitmap> FrameBitmap;
-  // One bit per pixel, a set bit marks a transparent pixel.
-  std::unique_ptr<TBitmap> FrameMask;
-  bool MaskNeeded = true;
-  // True while the graphic control extension has its transparency flag set.
-  bool Transparent = false;
-  // The first graphic control extension (owned by the extension list).
-  TGIFGraphicControlExtension* ControlBlock = nullptr;
-  std::unique_ptr<TPalette> LocalPalette;
+  const TGIFImageDescriptor& Descriptor() const { return Descriptor_; }
+  // Caches of rendering: the frame as a bitmap and its mask (one bit per pixel, a set
+  // bit marks a transparent pixel).
+  TBitmap* FrameBitmap() const { return FrameBitmap_.get(); }
+  const TBitmap* FrameMask() const { return FrameMask_.get(); }
+  bool MaskNeeded() const { return MaskNeeded_; }
+  // Drops both caches; the next drawing builds them again.
+  void FreeFrameBitmap();
 
 protected:
   void AssignTo(TPersistent* Dest) const override;
 
 private:
+  TGIFImageDescriptor Descriptor_;
+  std::vector<uint8_t> PixelData_;
+  std::unique_ptr<TBitmap> FrameBitmap_;
+  std::unique_ptr<TBitmap> FrameMask_;
+  bool MaskNeeded_ = true;
+  std::unique_ptr<TPalette> LocalPalette_;
   TGIFLocalColorMap LocalMap_;
   TGIFExtensionList Extensions_;
 };

@@ -22,7 +22,7 @@ void TGIFSubImage::ApplyMask(const TBitmap& Mask) {
   const int height = std::min(Height(), Mask.Height());
   bool any = false;
   auto mark = [&](int Y, auto&& Marked) {
-    uint8_t* p = PixelData.data() + static_cast<size_t>(Y) * static_cast<size_t>(Width());
+    uint8_t* p = PixelData_.data() + static_cast<size_t>(Y) * static_cast<size_t>(Width());
     for (int x = 0; x < width; ++x)
       if (Marked(x)) {
         p[x] = static_cast<uint8_t>(index);

@@ -23,7 +23,7 @@ void ForEachRow(TGIFSubImage& Frame, TDIBReader& Reader, const TRowProgress& Pro
     if (Progress) Progress(y);
     const uint8_t* src = Reader.ScanLine(y);
     CheckSize(Frame, Reader);
-    Fn(src, Frame.PixelData.data() + static_cast<size_t>(y) * static_cast<size_t>(width), width);
+    Fn(src, Frame.PixelData().data() + static_cast<size_t>(y) * static_cast<size_t>(width), width);
   }
 }
 

@@ -45,7 +45,7 @@ std::string LoadError(const Bytes& Data) {
   return "";
 }
 
-TEST(GraphicControl, FirstIsTheControlBlockAndDestructionResetsTheFrame) {
+TEST(GraphicControl, TheFirstIsTheControlBlockAndItsFlagTheFramesTransparency) {
   TGIFImage picture;
   TGIFSubImage* frame = test::AddFrame(picture, 1, 1, {0}, 16);
   auto first = std::make_unique<TGIFGraphicControlExtension>(frame);
@@ -53,13 +53,19 @@ TEST(GraphicControl, FirstIsTheControlBlockAndDestructionResetsTheFrame) {
   TGIFGraphicControlExtension* a = first.get();
   frame->Extensions().Add(std::move(first));
   frame->Extensions().Add(std::move(second));
-  EXPECT_EQ(frame->ControlBlock, a);
+  EXPECT_EQ(frame->ControlBlock(), a);
   a->SetTransparent(true);
-  EXPECT_TRUE(frame->Transparent);
+  EXPECT_TRUE(frame->Transparent());
+  a->SetTransparent(false);
+  EXPECT_FALSE(frame->Transparent());
+  a->SetTransparent(true);
   frame->Extensions().Delete(0);
-  EXPECT_EQ(frame->ControlBlock, nullptr);
-  EXPECT_FALSE(frame->Transparent);
-  EXPECT_EQ(frame->Extensions().Count(), 1);
+  // The remaining block governs the frame now; it is not transparent.
+  EXPECT_EQ(frame->ControlBlock(), frame->Extensions().Extension(0));
+  EXPECT_FALSE(frame->Transparent());
+  frame->Extensions().Delete(0);
+  EXPECT_EQ(frame->ControlBlock(), nullptr);
+  EXPECT_FALSE(frame->Transparent());
 }
 
 TEST(GraphicControl, SettersClampAndWarn) {

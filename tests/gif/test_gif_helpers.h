@@ -34,6 +34,9 @@ struct WarningLog {
   }
 };
 
+// A frame's pixels as bytes, to compare with expected ones.
+inline Bytes PixelsOf(const TGIFSubImage& Frame) { return {Frame.PixelData().begin(), Frame.PixelData().end()}; }
+
 inline void LoadBytes(TGIFImage& Picture, const Bytes& Data) {
   TMemoryStream stream(Data);
   Picture.LoadFromStream(stream);
@@ -44,7 +47,7 @@ inline TGIFSubImage* AddFrame(TGIFImage& Picture, int Width, int Height, const B
                               int Left = 0, int Top = 0) {
   auto frame = std::make_unique<TGIFSubImage>(&Picture);
   frame->SetFrameBounds(Left, Top, Width, Height);
-  if (!Pixels.empty()) frame->PixelData = Pixels;
+  if (!Pixels.empty()) frame->SetPixelData(Pixels);
   for (int i = 0; i < Colors; ++i) frame->LocalMap().Add(RGB(static_cast<uint8_t>(i), static_cast<uint8_t>(i), 0));
   TGIFSubImage* raw = frame.get();
   Picture.Add(std::move(frame));

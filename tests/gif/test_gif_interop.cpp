@@ -56,7 +56,7 @@ TEST(Interop, HugeOneColourFramesInRunLength) {
     EXPECT_EQ(test::GiflibDecode(file).Frames.at(0).Pixels, pixels);
     TGIFImage back;
     test::LoadBytes(back, file);
-    EXPECT_EQ(back.Images().SubImage(0)->PixelData, pixels);
+    EXPECT_EQ(test::PixelsOf(*back.Images().SubImage(0)), pixels);
   }
 }
 
@@ -107,7 +107,7 @@ TEST(Interop, WeReadWhatGiflibWrites) {
       test::LoadBytes(picture, file);
       EXPECT_TRUE(log.Messages.empty());
       ASSERT_EQ(picture.Images().Count(), 3);
-      for (int f = 0; f < 3; ++f) EXPECT_EQ(picture.Images().SubImage(f)->PixelData, frames[f]) << colors;
+      for (int f = 0; f < 3; ++f) EXPECT_EQ(test::PixelsOf(*picture.Images().SubImage(f)), frames[f]) << colors;
       // and back out through our writer, still the same for giflib
       const test::GiflibFile again = test::GiflibDecode(test::SaveBytes(picture));
       for (int f = 0; f < 3; ++f) EXPECT_EQ(again.Frames.at(f).Pixels, frames[f]);
@@ -141,8 +141,8 @@ void CompareWithGiflib(const std::string& FileName) {
     EXPECT_EQ(images[i]->Top(), ref.Frames[i].Top);
     EXPECT_EQ(images[i]->Interlaced(), ref.Frames[i].Interlaced);
     EXPECT_EQ(images[i]->LocalMap().Count(), ref.Frames[i].LocalColors);
-    EXPECT_EQ(images[i]->PixelData, ref.Frames[i].Pixels) << FileName << " frame " << i;
-    EXPECT_EQ(images[i]->Transparent ? images[i]->ControlBlock->TransparentIndex() : -1, ref.TransparentIndex[i]);
+    EXPECT_EQ(test::PixelsOf(*images[i]), ref.Frames[i].Pixels) << FileName << " frame " << i;
+    EXPECT_EQ(images[i]->Transparent() ? images[i]->ControlBlock()->TransparentIndex() : -1, ref.TransparentIndex[i]);
   }
   std::string all, refAll;
   for (const auto& c : comments) all += c;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gif/GIFException.h"
+#include "gif/GIFExtensions.h"
 #include "gif/GIFRegistration.h"
 #include "platform/Bitmap.h"
 #include "platform/Clipboard.h"
@@ -95,17 +96,17 @@ TEST(ColorMap, SortByUsageReordersRemapsAndDropsUnused) {
   frame->Extensions().Add(std::move(gce));
   EXPECT_TRUE(frame->LocalMap().SortByUsage());
   EXPECT_TRUE(frame->LocalMap().Sorted());
-  EXPECT_EQ(frame->PixelData, (Bytes{2, 0, 0, 0, 1, 1}));
+  EXPECT_EQ(test::PixelsOf(*frame), (Bytes{2, 0, 0, 0, 1, 1}));
   EXPECT_EQ(frame->LocalMap().Count(), 3);
   EXPECT_EQ(frame->LocalMap().Entry(0), (TGIFColor{1, 1, 0}));
-  EXPECT_EQ(frame->ControlBlock->TransparentIndex(), 1);
+  EXPECT_EQ(frame->ControlBlock()->TransparentIndex(), 1);
 
   // already in usage order: only Sorted changes, unused entries stay
   TGIFImage other;
   TGIFSubImage* ordered = AddFrame(other, 6, 1, {0, 0, 0, 1, 1, 2}, 4);
   EXPECT_TRUE(ordered->LocalMap().SortByUsage());
   EXPECT_EQ(ordered->LocalMap().Count(), 4);
-  EXPECT_EQ(ordered->PixelData, (Bytes{0, 0, 0, 1, 1, 2}));
+  EXPECT_EQ(test::PixelsOf(*ordered), (Bytes{0, 0, 0, 1, 1, 2}));
   // the global map of a picture without frames, and tiny maps, answer false
   TGIFImage none;
   none.GlobalColorMap().Add(clRed), none.GlobalColorMap().Add(clBlue);
@@ -148,9 +149,9 @@ TEST(Frames, SizeChangesReallocateAndMovesKeepPixels) {
   TGIFImage picture;
   TGIFSubImage* frame = AddFrame(picture, 2, 2, {1, 2, 3, 4}, 8);
   frame->SetLeft(5);
-  EXPECT_EQ(frame->PixelData, (Bytes{1, 2, 3, 4}));
+  EXPECT_EQ(test::PixelsOf(*frame), (Bytes{1, 2, 3, 4}));
   frame->SetWidth(3);
-  EXPECT_EQ(frame->PixelData, Bytes(6, 0));
+  EXPECT_EQ(test::PixelsOf(*frame), Bytes(6, 0));
   EXPECT_EQ(ErrorOf([&] { frame->PixelAt(-1, 0); }), "Invalid pixel coordinates");
   EXPECT_EQ(ErrorOf([&] { frame->ScanRow(2); }), "Invalid pixel coordinates");
   frame->SetHeight(0);
@@ -162,8 +163,41 @@ TEST(Frames, SizeChangesReallocateAndMovesKeepPixels) {
 TEST(Frames, ScanRowOfZeroSizedFrameIsEmpty) {
   TGIFImage picture;
   auto frame = std::make_unique<TGIFSubImage>(&picture);
-  frame->Descriptor.Height = 1;  // zero width, one row
+  frame->SetFrameBounds(0, 0, 0, 1);  // zero width, one row
   EXPECT_EQ(ErrorOf([&] { frame->ScanRow(0); }), "Image is empty");
+}
+
+TEST(Frames, PixelsAreReplacedOnlyByExactlyWidthTimesHeight) {
+  TGIFImage picture;
+  TGIFSubImage* frame = AddFrame(picture, 3, 2, {0, 1, 2, 3, 4, 5}, 8);
+  for (const Bytes& wrong : {Bytes{}, Bytes(5, 1), Bytes(7, 1)}) {
+    EXPECT_EQ(ErrorOf([&] { frame->SetPixelData(wrong); }), "Invalid pixel coordinates") << wrong.size();
+    EXPECT_EQ(test::PixelsOf(*frame), (Bytes{0, 1, 2, 3, 4, 5}));
+  }
+  frame->RenderBitmap();
+  frame->SetPixelData(Bytes(6, 7));
+  EXPECT_EQ(test::PixelsOf(*frame), Bytes(6, 7));
+  EXPECT_EQ(frame->FrameBitmap(), nullptr);  // the cache followed the pixels
+}
+
+TEST(Frames, TransparencyIsTheControlBlocksFlag) {
+  TGIFImage picture;
+  TGIFSubImage* frame = AddFrame(picture, 1, 1, {0}, 4);
+  EXPECT_FALSE(frame->Transparent());
+  EXPECT_EQ(frame->TransparentIndex(), -1);
+  TGIFGraphicControlExtension& block = frame->EnsureControlBlock();
+  EXPECT_EQ(&frame->EnsureControlBlock(), &block);
+  EXPECT_EQ(frame->Extensions().Count(), 1);
+  block.SetTransparentIndex(2);
+  EXPECT_EQ(frame->TransparentIndex(), -1);
+  block.SetTransparent(true);
+  EXPECT_TRUE(frame->Transparent());
+  EXPECT_EQ(frame->TransparentIndex(), 2);
+  // A copy carries the block, so its transparency too.
+  TGIFSubImage copy(&picture);
+  copy.Assign(frame);
+  EXPECT_TRUE(copy.Transparent());
+  EXPECT_NE(copy.ControlBlock(), frame->ControlBlock());
 }
 
 TEST(Frames, ActiveMapPrefersLocalThenGlobal) {
@@ -227,11 +261,11 @@ TEST(Picture, CopyKeepsFramesMapsExtensionsAndSettings) {
   copy.Assign(&source);
   ASSERT_EQ(copy.Images().Count(), 2);
   TGIFSubImage* c = copy.Images().SubImage(0);
-  EXPECT_EQ(c->PixelData, (Bytes{0, 1}));
-  ASSERT_NE(c->ControlBlock, nullptr);
-  EXPECT_NE(c->ControlBlock, a->ControlBlock);
-  EXPECT_TRUE(c->Transparent);
-  EXPECT_EQ(c->ControlBlock->TransparentIndex(), 1);
+  EXPECT_EQ(test::PixelsOf(*c), (Bytes{0, 1}));
+  ASSERT_NE(c->ControlBlock(), nullptr);
+  EXPECT_NE(c->ControlBlock(), a->ControlBlock());
+  EXPECT_TRUE(c->Transparent());
+  EXPECT_EQ(c->ControlBlock()->TransparentIndex(), 1);
   EXPECT_EQ(copy.Images().SubImage(1)->LocalMap().Count(), 4);
   EXPECT_EQ(copy.GlobalColorMap().Count(), 2);
   EXPECT_EQ(copy.ReductionMethod, rdOctree);
@@ -258,7 +292,7 @@ TEST(Clipboard, GifFormatRoundTrip) {
   TGIFImage pasted;
   pasted.LoadFromClipboardFormat(format, &bytes, nullptr);
   ASSERT_EQ(pasted.Images().Count(), 1);
-  EXPECT_EQ(pasted.Images().SubImage(0)->PixelData, (Bytes{0, 1, 1, 0}));
+  EXPECT_EQ(test::PixelsOf(*pasted.Images().SubImage(0)), (Bytes{0, 1, 1, 0}));
   EXPECT_EQ(ErrorOf([&] { pasted.LoadFromClipboardFormat(CF_TEXT, &bytes, nullptr); }),
             "Format de Presse-papiers non supporté");
   // an empty picture puts nothing on the clipboard

@@ -48,7 +48,7 @@ TEST(Reader, SignatureVariants) {
     TGIFImage picture;
     LoadBytes(picture, data);
     ASSERT_EQ(picture.Images().Count(), 1);
-    EXPECT_EQ(picture.Images().SubImage(0)->PixelData, (Bytes{0, 1, 1, 0}));
+    EXPECT_EQ(test::PixelsOf(*picture.Images().SubImage(0)), (Bytes{0, 1, 1, 0}));
   }
   Bytes bad = good;
   bad[1] = 'X';
@@ -99,7 +99,7 @@ TEST(Reader, TruncatedImageDataKeepsTheFillAndWarns) {
   log.Attach(picture);
   LoadBytes(picture, cut);
   ASSERT_EQ(picture.Images().Count(), 1);
-  const Bytes& got = picture.Images().SubImage(0)->PixelData;
+  const Bytes got = test::PixelsOf(*picture.Images().SubImage(0));
   ASSERT_EQ(got.size(), pixels.size());
   size_t same = 0;
   while (same < got.size() && got[same] == pixels[same]) ++same;
@@ -136,7 +136,7 @@ TEST(Reader, EndCodeAndTerminatorAreConsumed) {
   WarningLog log;
   log.Attach(picture);
   LoadBytes(picture, file);
-  EXPECT_EQ(picture.Images().SubImage(0)->PixelData, Bytes{0});
+  EXPECT_EQ(test::PixelsOf(*picture.Images().SubImage(0)), Bytes{0});
   EXPECT_TRUE(log.Messages.empty());
 }
 
@@ -149,7 +149,7 @@ TEST(Reader, EarlyEndCodeDoesNotEatTheNextBlock) {
   TGIFImage picture;
   LoadBytes(picture, file);
   ASSERT_EQ(picture.Images().Count(), 2);
-  EXPECT_EQ(picture.Images().SubImage(0)->PixelData, (Bytes{0, 0, 0, 0}));
+  EXPECT_EQ(test::PixelsOf(*picture.Images().SubImage(0)), (Bytes{0, 0, 0, 0}));
   EXPECT_EQ(picture.Images().SubImage(1)->Width(), 1);
 }
 
@@ -172,8 +172,8 @@ TEST(Reader, CodesBeyondTheLastPixelAreSkippedToTheTerminator) {
   log.Attach(picture);
   LoadBytes(picture, file);
   ASSERT_EQ(picture.Images().Count(), 2);
-  EXPECT_EQ(picture.Images().SubImage(0)->PixelData, Bytes{0});
-  EXPECT_EQ(picture.Images().SubImage(1)->PixelData, Bytes{1});
+  EXPECT_EQ(test::PixelsOf(*picture.Images().SubImage(0)), Bytes{0});
+  EXPECT_EQ(test::PixelsOf(*picture.Images().SubImage(1)), Bytes{1});
   EXPECT_TRUE(log.Messages.empty());
 }
 
@@ -187,7 +187,7 @@ TEST(Reader, InterlacedRowsArriveInPassOrder) {
     TGIFImage picture;
     LoadBytes(picture, test::SaveBytes(source));
     EXPECT_TRUE(picture.Images().SubImage(0)->Interlaced());
-    EXPECT_EQ(picture.Images().SubImage(0)->PixelData, pixels);
+    EXPECT_EQ(test::PixelsOf(*picture.Images().SubImage(0)), pixels);
   }
 }
 
@@ -282,7 +282,7 @@ TEST(Reader, AFrameReadOnItsOwnDecodesAndKeepsTheSizeLimit) {
     stream.SetPosition(image);
     TGIFSubImage frame(owner);
     frame.LoadFromStream(stream);
-    EXPECT_EQ(frame.PixelData, (Bytes{0, 1, 1, 0}));
+    EXPECT_EQ(test::PixelsOf(frame), (Bytes{0, 1, 1, 0}));
     EXPECT_EQ(stream.Position(), static_cast<int64_t>(file.size()) - 1);
   }
   // after a whole file was read, frames read on their own are not held to its budget
@@ -291,7 +291,7 @@ TEST(Reader, AFrameReadOnItsOwnDecodesAndKeepsTheSizeLimit) {
   again.SetPosition(image);
   TGIFSubImage frame(&picture);
   frame.LoadFromStream(again);
-  EXPECT_EQ(frame.PixelData, (Bytes{0, 1, 1, 0}));
+  EXPECT_EQ(test::PixelsOf(frame), (Bytes{0, 1, 1, 0}));
   Bytes huge = file;
   huge[image + 5] = 0xFF, huge[image + 6] = 0xFF, huge[image + 7] = 0xFF, huge[image + 8] = 0xFF;
   TMemoryStream hostile(huge);

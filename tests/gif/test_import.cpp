@@ -23,7 +23,7 @@ std::unique_ptr<TBitmap> Bitmap24(int Width, int Height, const std::vector<TColo
   return bitmap;
 }
 
-std::vector<uint8_t> Pixels(const TGIFSubImage& Frame) { return Frame.PixelData; }
+std::vector<uint8_t> Pixels(const TGIFSubImage& Frame) { return {Frame.PixelData().begin(), Frame.PixelData().end()}; }
 
 std::vector<TColor> MapColors(TGIFColorMap& Map) {
   std::vector<TColor> colors;
@@ -122,8 +122,8 @@ TEST(ImportBitmap, OctreeSystemFloydSteinbergGivesTheReducedIndexes) {
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 30; ++x) ASSERT_EQ(frame.PixelAt(x, y), reduced->ScanLine(y)[x]) << x << ", " << y;
   // The reduced bitmap stays with the frame.
-  ASSERT_NE(frame.FrameBitmap, nullptr);
-  EXPECT_EQ(frame.FrameBitmap->PixelFormat(), pf8bit);
+  ASSERT_NE(frame.FrameBitmap(), nullptr);
+  EXPECT_EQ(frame.FrameBitmap()->PixelFormat(), pf8bit);
 
   ASSERT_GE(log.Events.size(), 2u);
   EXPECT_EQ(log.Events.front().Stage, TProgressStage::psStarting);
@@ -154,10 +154,10 @@ TEST(ImportBitmap, TransparentBitmapGetsAControlBlock) {
   gif.ReductionMethod = rdNone;
   gif.Assign(bitmap.get());
   TGIFSubImage& frame = *gif.Images().SubImage(0);
-  ASSERT_TRUE(frame.Transparent);
-  ASSERT_NE(frame.ControlBlock, nullptr);
-  EXPECT_TRUE(frame.ControlBlock->IsTransparent());
-  const int t = frame.ControlBlock->TransparentIndex();
+  ASSERT_TRUE(frame.Transparent());
+  ASSERT_NE(frame.ControlBlock(), nullptr);
+  EXPECT_TRUE(frame.ControlBlock()->IsTransparent());
+  const int t = frame.ControlBlock()->TransparentIndex();
   EXPECT_EQ(t, frame.LocalMap().Count() - 1);
   EXPECT_EQ(frame.LocalMap().ColorAt(t), clBlack);
   for (int x : {0, 2}) EXPECT_EQ(frame.PixelAt(x, 1), t);
@@ -174,7 +174,7 @@ TEST(ImportBitmap, NoRoomOrNoMarkedPixelMeansNoTransparency) {
   TGIFImage gif;
   gif.ReductionMethod = rdNone;
   gif.Assign(full.get());
-  EXPECT_FALSE(gif.Images().SubImage(0)->Transparent);
+  EXPECT_FALSE(gif.Images().SubImage(0)->Transparent());
   EXPECT_EQ(gif.Images().SubImage(0)->Extensions().Count(), 0);
 
   // A fixed transparent colour that no pixel has: the map stays as the usage sort left it.
@@ -184,7 +184,7 @@ TEST(ImportBitmap, NoRoomOrNoMarkedPixelMeansNoTransparency) {
   none->SetTransparentColor(C);
   gif.Assign(none.get());
   TGIFSubImage& frame = *gif.Images().SubImage(0);
-  EXPECT_FALSE(frame.Transparent);
+  EXPECT_FALSE(frame.Transparent());
   EXPECT_EQ(MapColors(frame.LocalMap()), (std::vector<TColor>{B, A}));
   EXPECT_EQ(Pixels(frame), (std::vector<uint8_t>{1, 0, 0, 0}));
 }
@@ -209,8 +209,8 @@ TEST(ImportMask, EveryColourButBlackMarksAPixel) {
     gif.Assign(Bitmap24(4, 1, {A, B, C, B}).get());
     TGIFSubImage& frame = *gif.Images().SubImage(0);
     frame.ApplyMask(*c.Mask);
-    ASSERT_TRUE(frame.Transparent);
-    const int t = frame.ControlBlock->TransparentIndex();
+    ASSERT_TRUE(frame.Transparent());
+    const int t = frame.ControlBlock()->TransparentIndex();
     for (int x = 0; x < 4; ++x) EXPECT_EQ(frame.PixelAt(x, 0) == t, c.Marked[static_cast<size_t>(x)]) << x;
   }
 }
@@ -240,10 +240,10 @@ TEST(ImportGraphic, IconBecomesATransparentFrame) {
   gif.Assign(&icon);
   ASSERT_EQ(gif.Images().Count(), 1);
   TGIFSubImage& frame = *gif.Images().SubImage(0);
-  ASSERT_TRUE(frame.Transparent);
-  ASSERT_NE(frame.ControlBlock, nullptr);
-  EXPECT_TRUE(frame.ControlBlock->IsTransparent());
-  const int t = frame.ControlBlock->TransparentIndex();
+  ASSERT_TRUE(frame.Transparent());
+  ASSERT_NE(frame.ControlBlock(), nullptr);
+  EXPECT_TRUE(frame.ControlBlock()->IsTransparent());
+  const int t = frame.ControlBlock()->TransparentIndex();
   EXPECT_EQ(t, frame.LocalMap().Count() - 1);
   for (int y = 0; y < 2; ++y) {
     EXPECT_NE(frame.PixelAt(0, y), t);
@@ -292,8 +292,8 @@ TEST(ImportGraphic, MetafileUnpaintedPixelsBecomeTransparent) {
   SetMetafileRenderer(previous);
   ASSERT_EQ(gif.Images().Count(), 1);
   TGIFSubImage& frame = *gif.Images().SubImage(0);
-  ASSERT_TRUE(frame.Transparent);
-  const int t = frame.ControlBlock->TransparentIndex();
+  ASSERT_TRUE(frame.Transparent());
+  const int t = frame.ControlBlock()->TransparentIndex();
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) {
       if (x < 2)
@@ -405,15 +405,15 @@ TEST(CopyGIF, KeepsFramesMapsExtensionsAndSettings) {
   for (int i = 0; i < 2; ++i) {
     TGIFSubImage& a = *source.Images().SubImage(i);
     TGIFSubImage& b = *copy.Images().SubImage(i);
-    EXPECT_EQ(b.PixelData, a.PixelData) << i;
+    EXPECT_EQ(Pixels(b), Pixels(a)) << i;
     EXPECT_EQ(MapColors(b.LocalMap()), MapColors(a.LocalMap())) << i;
     EXPECT_EQ(b.Extensions().Count(), a.Extensions().Count()) << i;
-    EXPECT_EQ(b.Transparent, a.Transparent) << i;
+    EXPECT_EQ(b.Transparent(), a.Transparent()) << i;
   }
   TGIFSubImage& frame = *copy.Images().SubImage(0);
-  ASSERT_NE(frame.ControlBlock, nullptr);
-  EXPECT_NE(frame.ControlBlock, source.Images().SubImage(0)->ControlBlock);
-  EXPECT_EQ(frame.ControlBlock->TransparentIndex(), source.Images().SubImage(0)->ControlBlock->TransparentIndex());
+  ASSERT_NE(frame.ControlBlock(), nullptr);
+  EXPECT_NE(frame.ControlBlock(), source.Images().SubImage(0)->ControlBlock());
+  EXPECT_EQ(frame.ControlBlock()->TransparentIndex(), source.Images().SubImage(0)->ControlBlock()->TransparentIndex());
   EXPECT_EQ(copy.PaintOptions, source.PaintOptions);
   EXPECT_EQ(copy.DitherKind, dkStucki);
   EXPECT_EQ(copy.ReductionMethod, rdNone);

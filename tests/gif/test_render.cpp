@@ -21,7 +21,7 @@ TGIFSubImage& AddFrame(TGIFImage& Gif, int Left, int Top, int Width, int Height,
   auto frame = std::make_unique<TGIFSubImage>(&Gif);
   frame->SetFrameBounds(Left, Top, Width, Height);
   for (TColor c : Map) frame->LocalMap().Add(c);
-  if (!Pixels.empty()) frame->PixelData = std::move(Pixels);
+  if (!Pixels.empty()) frame->SetPixelData(Pixels);
   if (TransparentIndex >= 0) {
     auto gce = std::make_unique<TGIFGraphicControlExtension>(frame.get());
     TGIFGraphicControlExtension* raw = gce.get();
@@ -48,15 +48,15 @@ TEST(RenderBitmap, CopiesPixelsWithTheFramePalette) {
   EXPECT_EQ(bitmap->Pixel(0, 1), Blue);
   EXPECT_EQ(bitmap->ScanLine(1)[1], 1);
   EXPECT_EQ(frame.RenderBitmap(), bitmap);  // cached
-  EXPECT_EQ(frame.FrameMask, nullptr);
+  EXPECT_EQ(frame.FrameMask(), nullptr);
 }
 
 TEST(RenderBitmap, MaskOfAFullyTransparentFrame17Wide) {
   TGIFImage gif;
   TGIFSubImage& frame = AddFrame(gif, 0, 0, 17, 3, {Red, Green}, std::vector<uint8_t>(17 * 3, 1), 1);
-  ASSERT_TRUE(frame.Transparent);
+  ASSERT_TRUE(frame.Transparent());
   ASSERT_TRUE(frame.MaskAvailable());
-  const TBitmap& mask = *frame.FrameMask;
+  const TBitmap& mask = *frame.FrameMask();
   EXPECT_EQ(mask.PixelFormat(), pf1bit);
   EXPECT_EQ(mask.Width(), 17);
   EXPECT_EQ(mask.RowBytes(), 4);
@@ -67,7 +67,7 @@ TEST(RenderBitmap, MaskOfAFullyTransparentFrame17Wide) {
     EXPECT_EQ(row[2], 0x80);
     EXPECT_EQ(row[3], 0x00);
   }
-  EXPECT_FALSE(frame.MaskNeeded);
+  EXPECT_FALSE(frame.MaskNeeded());
 }
 
 TEST(RenderBitmap, TransparentIndexUnusedGivesNoMask) {
@@ -95,7 +95,7 @@ TEST(RenderBitmap, EmptyFrameAndCancelledBuild) {
     if (Stage == TProgressStage::psRunning) Abort();
   };
   EXPECT_EQ(frame.RenderBitmap(), nullptr);
-  EXPECT_EQ(frame.FrameBitmap, nullptr);
+  EXPECT_EQ(frame.FrameBitmap(), nullptr);
   TBitmap target(2, 2, pf24bit);
   cancelled.PaintOptions = 0;
   cancelled.Draw(target.Canvas(), Rect(0, 0, 2, 2));
@@ -160,7 +160,7 @@ TEST(DitheredBitmap, OpaqueFrameMatchesTheWebCubeReduction) {
   const std::unique_ptr<TBitmap> reduced = ReduceBitmapColors(truecolour, rdWeb216, dkFloydSteinberg, nullptr, 8);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) EXPECT_EQ(bitmap->ScanLine(y)[x], reduced->ScanLine(y)[x]) << x << ", " << y;
-  EXPECT_EQ(frame.FrameMask, nullptr);
+  EXPECT_EQ(frame.FrameMask(), nullptr);
 }
 
 TEST(DitheredBitmap, TransparentPixelsKeepTheFillAndMaskInBothDirections) {
@@ -172,13 +172,13 @@ TEST(DitheredBitmap, TransparentPixelsKeepTheFillAndMaskInBothDirections) {
   TGIFSubImage& frame = AddFrame(gif, 0, 0, 10, 2, {clBlack, clWhite, RGB(102, 51, 204)}, pixels, 2);
   TBitmap* bitmap = frame.RenderBitmap();
   ASSERT_NE(bitmap, nullptr);
-  ASSERT_NE(frame.FrameMask, nullptr);
+  ASSERT_NE(frame.FrameMask(), nullptr);
   // f = (MulDiv(6, 51, 51) + 204 div 51 + MulDiv(36, 102, 51) + 1) mod 256 = 6 + 4 + 72 + 1.
   const int fill = 83;
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 10; ++x) {
       const bool transparent = pixels[static_cast<size_t>(y * 10 + x)] == 2;
-      EXPECT_EQ(MaskBit(*frame.FrameMask, x, y), transparent) << x << ", " << y;
+      EXPECT_EQ(MaskBit(*frame.FrameMask(), x, y), transparent) << x << ", " << y;
       if (transparent) EXPECT_EQ(bitmap->ScanLine(y)[x], fill) << x << ", " << y;
       else EXPECT_EQ(bitmap->ScanLine(y)[x], pixels[static_cast<size_t>(y * 10 + x)] == 0 ? 0 : 215) << x << ", " << y;
     }
