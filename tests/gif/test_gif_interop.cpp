@@ -156,7 +156,7 @@ void CompareWithGiflib(const std::string& FileName) {
 }
 
 TEST(Interop, FilesMadeByGifsicleAndImageMagick) {
-  if (!test::HaveTool("convert") || !test::HaveTool("gifsicle")) GTEST_SKIP() << "tools missing";
+  COLVARIN_NEED_ORACLES("convert", "gifsicle");
   test::TempDir dir;
   const std::string d = dir.Path().string();
   const std::vector<std::pair<std::string, std::string>> commands = {

@@ -51,7 +51,7 @@ std::vector<uint8_t> RleFile(int Width, int Height, bool Rle4, std::vector<uint8
 class BmpConformance : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick not installed";
+    COLVARIN_NEED_ORACLES("convert");
     WritePpm(Dir.File("source.ppm"), 37, 21, PhotoLikeRgb(37, 21, 7));
   }
 

@@ -263,7 +263,7 @@ TEST(Icon, SavedIconReadsBackAndImageMagickAgrees) {
       EXPECT_EQ(back->ColorImage().Pixel(x, y), icon->ColorImage().Pixel(x, y));
       EXPECT_EQ(MaskBit(back->AndMask(), x, y), (x * y) % 5 == 0);
     }
-  if (!HaveTool("convert")) return;
+  COLVARIN_NEED_ORACLES("convert");
   TempDir dir;
   WriteBytes(dir.File("saved.ico"), saved.Data());
   ASSERT_EQ(test::Run("convert " + dir.File("saved.ico") + " -alpha off " + dir.File("saved.ppm")), 0);
@@ -271,7 +271,7 @@ TEST(Icon, SavedIconReadsBackAndImageMagickAgrees) {
 }
 
 TEST(Icon, ImageMagickIconsGiveTheirPixelsAndMask) {
-  if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick not installed";
+  COLVARIN_NEED_ORACLES("convert");
   TempDir dir;
   // Three sizes: 16 (8 bits), 32 and 48 (32 bits, with a transparent disc outside a circle).
   ASSERT_EQ(test::Run("cd " + dir.Path().string() +

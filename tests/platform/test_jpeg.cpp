@@ -14,7 +14,7 @@ namespace {
 class JPEGImageTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!HaveTool("cjpeg") || !HaveTool("djpeg")) GTEST_SKIP() << "cjpeg/djpeg not installed";
+    COLVARIN_NEED_ORACLES("cjpeg", "djpeg");
     // Odd sizes leave partial MCUs at the right and bottom edges.
     WritePpm(Dir.File("source.ppm"), 67, 45, PhotoLikeRgb(67, 45));
   }
@@ -75,7 +75,7 @@ TEST_F(JPEGImageTest, DecodesLikeDjpeg) {
 }
 
 TEST_F(JPEGImageTest, AdobeCmykIsConvertedToRgb) {
-  if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick not installed";
+  COLVARIN_NEED_ORACLES("convert");
   const std::string file = Dir.File("cmyk.jpg");
   ASSERT_EQ(test::Run("convert " + Dir.File("source.ppm") + " -colorspace CMYK -quality 95 " + file), 0);
   const std::vector<uint8_t> bytes = ReadBytes(file);

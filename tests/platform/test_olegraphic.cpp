@@ -117,7 +117,7 @@ TEST_F(OleGraphicLoad, HandsTheContentToTheClassThatReadsIt) {
 }
 
 TEST_F(OleGraphicLoad, JpegContentGoesToTheJpegClass) {
-  if (!HaveTool("cjpeg")) GTEST_SKIP() << "cjpeg not installed";
+  COLVARIN_NEED_ORACLES("cjpeg");
   TempDir dir;
   WritePpm(dir.File("p.ppm"), 9, 5, PhotoLikeRgb(9, 5));
   ASSERT_EQ(test::Run("cjpeg -outfile " + dir.File("photo") + " " + dir.File("p.ppm")), 0);

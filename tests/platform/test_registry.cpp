@@ -88,7 +88,7 @@ TEST_F(Registry, AFailingReaderLeavesThePreviousPicture) {
 }
 
 TEST_F(Registry, UpperCaseJpegNamesLoadThroughTheJpegClass) {
-  if (!HaveTool("cjpeg")) GTEST_SKIP() << "cjpeg not installed";
+  COLVARIN_NEED_ORACLES("cjpeg");
   TempDir dir;
   WritePpm(dir.File("p.ppm"), 9, 5, PhotoLikeRgb(9, 5));
   for (const char* name : {"PHOTO.JPG", "photo.jpg", "Photo.Jpeg"}) {

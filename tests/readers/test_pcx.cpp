@@ -88,7 +88,7 @@ class PcxConformance : public ::testing::TestWithParam<ToolCase> {};
 
 TEST_P(PcxConformance, PixelsEqualTheToolsDecode) {
   const ToolCase& c = GetParam();
-  if (!HavePillow() || !HaveTool("convert")) GTEST_SKIP();
+  COLVARIN_NEED_ORACLES(test::kPillow, "convert");
   TempDir dir;
   const std::string pcx = dir.File("t.pcx");
   const int height = 7;
@@ -275,7 +275,7 @@ TEST(Pcx, WritingRoundTripsEveryFormat) {
     TPCXImage back;
     back.LoadFromFile(file);
     EXPECT_EQ(CropRgb(back.Bitmap(), 37), RgbOf(source)) << int(format);
-    if (HavePillow()) {
+    if (HavePillow() || OraclesRequired()) {
       ASSERT_EQ(RunOracle("decode " + Quote(file) + " " + Quote(file + ".rgba")), 0);
       EXPECT_EQ(Channels(ReadBytes(file + ".rgba"), 4, {0, 1, 2}), RgbOf(source)) << "Pillow, format " << int(format);
     }

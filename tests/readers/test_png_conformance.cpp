@@ -33,7 +33,7 @@ class PngConformance : public ::testing::TestWithParam<std::tuple<PngCase, int>>
 
 TEST_P(PngConformance, PixelsEqualImageMagicksDecode) {
   const auto& [c, interlace] = GetParam();
-  if (!HaveTool("convert") || !HaveTool("pnmtopng") || !HavePillow()) GTEST_SKIP() << "oracle tools missing";
+  COLVARIN_NEED_ORACLES("convert", "pnmtopng", test::kPillow);
   TempDir dir;
   const std::string png = dir.File("test.png");
   const std::string rgba = dir.File("test.rgba");

@@ -45,7 +45,7 @@ class PngTransparency : public ::testing::TestWithParam<TransparencyCase> {};
 // Pillow writes the files and decodes them to RGBA; our drawing shows the background
 // where the pixel is transparent and blends it by the alpha elsewhere.
 TEST_P(PngTransparency, DrawsLikePillowsAlpha) {
-  if (!HavePillow()) GTEST_SKIP();
+  COLVARIN_NEED_ORACLES(test::kPillow);
   TempDir dir;
   const std::string png = dir.File("t.png");
   ASSERT_EQ(RunOracle(std::string("png-trns ") + GetParam().Kind + " " + Quote(png)), 0);

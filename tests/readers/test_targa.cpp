@@ -82,7 +82,7 @@ class TargaConformance : public ::testing::TestWithParam<ToolCase> {};
 
 TEST_P(TargaConformance, BothReadersGiveTheToolsPixels) {
   const ToolCase& c = GetParam();
-  if (!HavePillow() || !HaveTool("convert")) GTEST_SKIP();
+  COLVARIN_NEED_ORACLES(test::kPillow, "convert");
   TempDir dir;
   const std::string tga = dir.File("t.tga");
   if (c.Magick) {

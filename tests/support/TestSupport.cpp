@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace colvarin::test {
 
@@ -28,6 +29,23 @@ int Run(const std::string& Command) {
 
 bool HaveTool(const std::string& Program) {
   return Run("command -v " + Program + " >/dev/null 2>&1") == 0;
+}
+
+std::string MissingOracles(std::initializer_list<std::string_view> Oracles) {
+  std::string missing;
+  for (const std::string_view oracle : Oracles) {
+    const bool present = oracle == kPillow ? Run("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0
+                                           : HaveTool(std::string(oracle));
+    if (present) continue;
+    if (!missing.empty()) missing += ' ';
+    missing += oracle;
+  }
+  return missing;
+}
+
+bool OraclesRequired() {
+  const char* value = std::getenv("COLVARIN_REQUIRE_ORACLES");
+  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& FileName) {
