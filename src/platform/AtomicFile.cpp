@@ -20,9 +20,19 @@ std::string FolderOf(const std::string& FileName) {
   return slash == 0 ? "/" : FileName.substr(0, slash);
 }
 
+// A file that is there but may not be written: the rename would go through
+// (the folder decides it), so it is refused here. A file with no write bit is
+// read-only even for the superuser, as the user who made it so meant.
+bool ExistsReadOnly(const std::string& FileName) {
+  struct stat existing {};
+  if (::stat(FileName.c_str(), &existing) != 0) return false;
+  return (existing.st_mode & 0222) == 0 || ::access(FileName.c_str(), W_OK) != 0;
+}
+
 }  // namespace
 
 void SaveFileAtomically(const std::string& FileName, const std::function<void(TStream&)>& Write) {
+  if (ExistsReadOnly(FileName)) throw EFCreateError(Format(SFCreateError, {FileName}));
   const std::string folder = FolderOf(FileName);
   std::string pattern = (folder == "/" ? std::string() : folder) + "/.colvarin-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());

@@ -15,6 +15,8 @@ namespace colvarin {
 // cannot be completed, the temporary file is removed, an existing file of that
 // name stays as it was, and the error passes on (EFCreateError when the
 // temporary file cannot be made, EWriteError when the data cannot be stored).
+// An existing FileName that cannot be written (no write permission) is left
+// alone: EFCreateError before anything is written.
 void SaveFileAtomically(const std::string& FileName, const std::function<void(TStream&)>& Write);
 
 }  // namespace colvarin

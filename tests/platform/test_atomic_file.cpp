@@ -49,3 +49,29 @@ TEST(AtomicFile, FailedFirstWriteLeavesNoFile) {
     EXPECT_EQ(e.Message(), "Impossible de créer le fichier " + dir.File("missing/new.gif"));
   }
 }
+
+// The folder is writable, so a rename would replace the file: a read-only
+// destination must be refused before anything is written, whoever runs the test.
+TEST(AtomicFile, AReadOnlyDestinationIsLeftAlone) {
+  test::TempDir dir;
+  const std::string name = dir.File("locked.gif");
+  test::WriteBytes(name, {1, 2, 3});
+  for (const mode_t mode : {0444, 0400, 0000}) {
+    SCOPED_TRACE(mode);
+    ::chmod(name.c_str(), mode);
+    bool wrote = false;
+    try {
+      SaveFileAtomically(name, [&](TStream& s) {
+        wrote = true;
+        s.WriteByte(9);
+      });
+      ADD_FAILURE() << "replaced a read-only file";
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(e.Message(), "Impossible de créer le fichier " + name);
+    }
+    EXPECT_FALSE(wrote);
+    ::chmod(name.c_str(), 0600);
+    EXPECT_EQ(test::ReadBytes(name), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(FilesIn(dir.Path()), 1u);
+  }
+}
