@@ -17,8 +17,8 @@ void RegisterPictureClasses() {
     RegisterPNGObject();
     // 3. JPEG.
     RegisterJPEGImage();
-    // 4. The extra format readers (Targa, TIFF, SGI, PCX family, RLA, rle/dib, PSD, PPM, Autodesk, PCD, GIF, CUT).
-    RegisterTargaGraphic();
+    // 4. The extra format readers; their own table keeps their order.
+    RegisterExtraReaders();
     // 5. GIF, with its clipboard format.
     RegisterGIFImage();
     // 6. The system picture loader, for names without extension.

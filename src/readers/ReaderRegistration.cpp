@@ -1,6 +1,9 @@
 #include "readers/ReaderRegistration.h"
 
-#include "platform/Picture.h"
+#include <set>
+#include <string>
+
+#include "platform/Bitmap.h"
 #include "readers/PcxImage.h"
 #include "readers/PngObject.h"
 #include "readers/TargaGraphic.h"
@@ -11,10 +14,31 @@ void RegisterPNGObject() {
   TPicture::RegisterFileFormat("png", "Portable Network Graphics", GraphicClassOf<TPNGObject>("TPNGObject"));
 }
 
-void RegisterTargaGraphic() {
+// Each reader class adds its lines here when it lands, at its place in the order.
+std::vector<TReaderFormat> ExtraReaderFormats() {
   const TGraphicClass targa = GraphicClassOf<TTargaGraphic>("TTargaGraphic");
-  for (const char* extension : {"win", "vst", "vda", "tga", "icb"})
-    TPicture::RegisterFileFormat(extension, "Truevision images", targa);
+  const TGraphicClass bitmap = GraphicClassOf<TBitmap>("TBitmap");
+  return {
+      {"win", "Truevision images", targa},
+      {"vst", "Truevision images", targa},
+      {"vda", "Truevision images", targa},
+      {"tga", "Truevision images", targa},
+      {"rle", "Windows bitmap", bitmap},
+      {"icb", "Truevision images", targa},
+      {"dib", "Windows bitmap", bitmap},
+  };
+}
+
+void RegisterExtraReaders() {
+  for (const TReaderFormat& format : ExtraReaderFormats())
+    TPicture::RegisterFileFormat(format.Extension, format.Description, format.GraphicClass);
+}
+
+void UnregisterExtraReaders() {
+  std::set<std::string> classes;
+  for (const TReaderFormat& format : ExtraReaderFormats())
+    if (format.GraphicClass.Name != "TBitmap") classes.insert(format.GraphicClass.Name);
+  for (const std::string& name : classes) TPicture::UnregisterGraphicClass(name);
 }
 
 void RegisterPCXImage() {
