@@ -4,8 +4,11 @@
 #include <string>
 
 #include "platform/Bitmap.h"
+#include "readers/AutodeskGraphic.h"
+#include "readers/PcdGraphic.h"
 #include "readers/PcxImage.h"
 #include "readers/PngObject.h"
+#include "readers/PpmGraphic.h"
 #include "readers/TargaGraphic.h"
 
 namespace colvarin {
@@ -18,14 +21,23 @@ void RegisterPNGObject() {
 std::vector<TReaderFormat> ExtraReaderFormats() {
   const TGraphicClass targa = GraphicClassOf<TTargaGraphic>("TTargaGraphic");
   const TGraphicClass bitmap = GraphicClassOf<TBitmap>("TBitmap");
+  const TGraphicClass ppm = GraphicClassOf<TPPMGraphic>("TPPMGraphic");
+  const TGraphicClass autodesk = GraphicClassOf<TAutodeskGraphic>("TAutodeskGraphic");
+  const TGraphicClass pcd = GraphicClassOf<TPCDGraphic>("TPCDGraphic");
   return {
       {"win", "Truevision images", targa},
       {"vst", "Truevision images", targa},
       {"vda", "Truevision images", targa},
       {"tga", "Truevision images", targa},
       {"rle", "Windows bitmap", bitmap},
+      {"ppm", "Portable pixel map images", ppm},
+      {"pgm", "Portable grayscale images", ppm},
+      {"pbm", "Portable b&w images", ppm},
+      {"pic", "Autodesk images", autodesk},
+      {"pcd", "Kodak Photo-CD images", pcd},
       {"icb", "Truevision images", targa},
       {"dib", "Windows bitmap", bitmap},
+      {"cel", "Autodesk images", autodesk},
   };
 }
 

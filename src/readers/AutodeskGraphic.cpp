@@ -1,0 +1,44 @@
+#include "readers/AutodeskGraphic.h"
+
+#include <array>
+#include <vector>
+
+#include "platform/ByteOrder.h"
+#include "platform/Exceptions.h"
+#include "platform/StreamBudget.h"
+
+namespace colvarin {
+
+namespace {
+
+constexpr uint16_t kOldStyleMagic = 0x9119;
+constexpr size_t kHeaderSize = 32;
+
+}  // namespace
+
+void TAutodeskGraphic::LoadFromStream(TStream& Stream) {
+  FreeImage();
+  std::array<uint8_t, kHeaderSize> header;
+  Stream.ReadBuffer(header);
+  if (LoadLE16(header, 0) != kOldStyleMagic) throw Exception(SAutodeskOldStyleOnly);
+  const int width = LoadLE16(header, 2);
+  const int height = LoadLE16(header, 4);
+
+  // Six-bit palette values, as the VGA takes them.
+  std::array<uint8_t, 256 * 3> map;
+  Stream.ReadBuffer(map);
+  std::vector<TPaletteEntry> entries(256);
+  for (size_t i = 0; i < 256; ++i)
+    entries[i] = {static_cast<uint8_t>(map[3 * i] * 4), static_cast<uint8_t>(map[3 * i + 1] * 4),
+                  static_cast<uint8_t>(map[3 * i + 2] * 4), 0};
+
+  if (!CanYield(Stream, int64_t{width} * height)) throw EReadError(SReadError);
+  SetPixelFormat(pf8bit);
+  const TPalette palette(std::move(entries));
+  SetPalette(&palette);
+  SetSize(width, height);
+  for (int y = 0; y < height; ++y) Stream.ReadBuffer(ScanLine(y), width);
+  Changed();
+}
+
+}  // namespace colvarin

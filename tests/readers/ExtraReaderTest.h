@@ -1,0 +1,87 @@
+// Helpers of the extra readers' tests: loading bytes with one picture class, naming the
+// exception a load raises, building files field by field, and running the oracle tools.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Bitmap.h"
+#include "platform/Exceptions.h"
+#include "platform/Stream.h"
+#include "support/TestSupport.h"
+
+namespace colvarin::test {
+
+using Bytes = std::vector<uint8_t>;
+
+template <class T>
+std::unique_ptr<T> LoadAs(const Bytes& File) {
+  auto picture = std::make_unique<T>();
+  TSpanStream stream(File);
+  picture->LoadFromStream(stream);
+  return picture;
+}
+
+// "Class: message" of what loading raises, or "no error".
+template <class T>
+std::string LoadError(const Bytes& File) {
+  try {
+    LoadAs<T>(File);
+  } catch (const Exception& e) {
+    return e.ClassName() + ": " + e.Message();
+  }
+  return "no error";
+}
+
+// Names parameterised cases after their Name field.
+struct CaseName {
+  template <class P>
+  std::string operator()(const testing::TestParamInfo<P>& Info) const {
+    return Info.param.Name;
+  }
+};
+
+// Byte-order writers for building files field by field.
+inline void PutLE16(Bytes& Out, unsigned V) { Out.insert(Out.end(), {uint8_t(V), uint8_t(V >> 8)}); }
+inline void PutBE16(Bytes& Out, unsigned V) { Out.insert(Out.end(), {uint8_t(V >> 8), uint8_t(V)}); }
+inline void PutBE32Value(Bytes& Out, uint32_t V) {
+  Out.insert(Out.end(), {uint8_t(V >> 24), uint8_t(V >> 16), uint8_t(V >> 8), uint8_t(V)});
+}
+inline void Append(Bytes& Out, const Bytes& More) { Out.insert(Out.end(), More.begin(), More.end()); }
+// The file without its last Count bytes.
+inline Bytes Cut(Bytes File, size_t Count) {
+  File.resize(File.size() - std::min(Count, File.size()));
+  return File;
+}
+inline Bytes Text(const std::string& S) { return Bytes(S.begin(), S.end()); }
+
+// The RGB bytes of a bitmap of any format, row by row from the top.
+inline Bytes RgbBytes(const TBitmap& Bitmap) {
+  Bytes out;
+  out.reserve(static_cast<size_t>(Bitmap.Width()) * Bitmap.Height() * 3);
+  for (int y = 0; y < Bitmap.Height(); ++y)
+    for (int x = 0; x < Bitmap.Width(); ++x) {
+      const TColor c = Bitmap.Pixel(x, y);
+      out.insert(out.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+    }
+  return out;
+}
+
+// Runs a command line of the oracle tools, quietly; true when it succeeds.
+inline bool Tool(const std::string& Command) { return Run("( " + Command + " ) 2>/dev/null") == 0; }
+
+// The largest difference of two byte strings of one length (256 when the lengths differ).
+inline int MaxDifference(const Bytes& A, const Bytes& B) {
+  if (A.size() != B.size()) return 256;
+  int worst = 0;
+  for (size_t i = 0; i < A.size(); ++i) worst = std::max(worst, std::abs(int(A[i]) - int(B[i])));
+  return worst;
+}
+
+}  // namespace colvarin::test
