@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gif/GIFException.h"
+#include "gif/GIFSizeLimit.h"
 #include "platform/Bitmap.h"
 #include "platform/Clipboard.h"
 
@@ -61,6 +62,7 @@ int TGIFImage::Add(const TPersistent* Source) {
 }
 
 void TGIFImage::SetWidth(int Value) {
+  CheckGIFSize(Value, 0);
   for (int i = 0; i < Frames_.Count(); ++i) {
     TGIFSubImage* f = Frames_.SubImage(i);
     if (f->Left() + f->Width() > Value) throw GIFException(sBadWidth);
@@ -73,6 +75,7 @@ void TGIFImage::SetWidth(int Value) {
 }
 
 void TGIFImage::SetHeight(int Value) {
+  CheckGIFSize(0, Value);
   for (int i = 0; i < Frames_.Count(); ++i) {
     TGIFSubImage* f = Frames_.SubImage(i);
     if (f->Top() + f->Height() > Value) throw GIFException(sBadHeight);

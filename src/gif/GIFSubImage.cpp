@@ -9,6 +9,7 @@
 #include "gif/GIFException.h"
 #include "gif/GIFExtensions.h"
 #include "gif/GIFImage.h"
+#include "gif/GIFSizeLimit.h"
 #include "platform/Bitmap.h"
 
 namespace colvarin {
@@ -66,6 +67,7 @@ int TGIFSubImage::TransparentIndex() const { return Transparent() ? ControlBlock
 bool TGIFSubImage::PixelsEmpty() const { return PixelData_.empty() || Width() == 0 || Height() == 0; }
 
 void TGIFSubImage::SetFrameBounds(int NewLeft, int NewTop, int NewWidth, int NewHeight) {
+  CheckGIFSize(int64_t{NewLeft} + NewWidth, int64_t{NewTop} + NewHeight);
   const bool resized = NewWidth != Width() || NewHeight != Height();
   Descriptor_.Left = static_cast<uint16_t>(NewLeft);
   Descriptor_.Top = static_cast<uint16_t>(NewTop);
