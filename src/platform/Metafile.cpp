@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <new>
 
+#include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
+#include "platform/StreamBudget.h"
 
 namespace colvarin {
 
@@ -41,16 +42,11 @@ int64_t FrameToPixels(int64_t Hundredths) {
 
 [[noreturn]] void InvalidMetafile() { throw EInvalidGraphic(SInvalidMetafile); }
 
-uint16_t Word(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-int16_t Short(std::span<const uint8_t> b, size_t at) { return static_cast<int16_t>(Word(b, at)); }
-uint32_t DWord(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint32_t>(Word(b, at)) | (static_cast<uint32_t>(Word(b, at + 2)) << 16);
-}
-int32_t Long(std::span<const uint8_t> b, size_t at) { return static_cast<int32_t>(DWord(b, at)); }
-
-void SetDWord(std::span<uint8_t> b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
+// Callers check that the header or record holds the field before loading it.
+uint16_t Word(std::span<const uint8_t> b, size_t at) { return LoadLE16(b, at); }
+int16_t Short(std::span<const uint8_t> b, size_t at) { return static_cast<int16_t>(LoadLE16(b, at)); }
+uint32_t DWord(std::span<const uint8_t> b, size_t at) { return LoadLE32(b, at); }
+int32_t Long(std::span<const uint8_t> b, size_t at) { return static_cast<int32_t>(LoadLE32(b, at)); }
 void PutWord(std::vector<uint8_t>& Out, uint32_t V) {
   Out.push_back(static_cast<uint8_t>(V));
   Out.push_back(static_cast<uint8_t>(V >> 8));
@@ -62,16 +58,7 @@ uint16_t PlaceableChecksum(std::span<const uint8_t> Header) {
   return sum;
 }
 
-std::vector<uint8_t> ReadBytes(TStream& Stream, int64_t Count) {
-  std::vector<uint8_t> bytes;
-  try {
-    bytes.resize(static_cast<size_t>(Count));
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory(SOutOfMemory);
-  }
-  Stream.ReadBuffer(bytes.data(), Count);
-  return bytes;
-}
+std::vector<uint8_t> ReadBytes(TStream& Stream, int64_t Count) { return ReadExactly(Stream, Count, SInvalidMetafile); }
 
 // Checks the standard header and that every record lies inside the metafile; gives the
 // window extent (width, height) when a record sets one.
@@ -239,9 +226,9 @@ void TMetafile::SaveToStream(TStream& Stream) {
     std::vector<uint8_t> data = Data_;
     const int32_t frameLeft = Long(data, 24), frameTop = Long(data, 28);
     if (FrameToPixels(int64_t{Long(data, 32)} - frameLeft) != Width_)
-      SetDWord(data, 32, static_cast<uint32_t>(frameLeft + MulDiv(Width_, kHundredthMmPerInch, kScreenDpi)));
+      StoreLE32(data, 32, static_cast<uint32_t>(frameLeft + MulDiv(Width_, kHundredthMmPerInch, kScreenDpi)));
     if (FrameToPixels(int64_t{Long(data, 36)} - frameTop) != Height_)
-      SetDWord(data, 36, static_cast<uint32_t>(frameTop + MulDiv(Height_, kHundredthMmPerInch, kScreenDpi)));
+      StoreLE32(data, 36, static_cast<uint32_t>(frameTop + MulDiv(Height_, kHundredthMmPerInch, kScreenDpi)));
     Stream.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
     return;
   }

@@ -50,6 +50,9 @@ public:
   std::span<const uint8_t> Data() const { return Data_; }
   // Units per inch of a Windows metafile (96 when the file had no placeable header).
   int Inch() const { return Inch_; }
+  // The box a Windows metafile's drawing fills, in Inch() units: the placeable header's,
+  // or the window extent from 0, 0 for a file without that header.
+  TRect Box() const { return {Left_, Top_, Right_, Bottom_}; }
 
 private:
   std::vector<uint8_t> Data_;
