@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/InformationForm.h"
 #include "app/PrincipalForm.h"
 #include "app/ProposForm.h"
 #include "app/QuickReportImage.h"
@@ -9,6 +10,7 @@
 namespace colvarin {
 
 TPrincipalForm* PrincipalForm = nullptr;
+TInformationForm* InformationForm = nullptr;
 TProposForm* ProposForm = nullptr;
 TQuickReportImage* QuickReportImage = nullptr;
 
@@ -17,7 +19,9 @@ TApplicationForms::TApplicationForms() {
   Principal_ = std::make_unique<TPrincipalForm>();
   PrincipalForm = Principal_.get();
   QObject::connect(PrincipalForm, &TPrincipalForm::terminateRequested, qApp, &QCoreApplication::quit);
-  // 2. InformationForm, the picture information window, is created here.
+  // 2. The picture information window.
+  Information_ = std::make_unique<TInformationForm>(PrincipalForm);
+  InformationForm = Information_.get();
   // 3. The print report.
   QuickReport_ = std::make_unique<TQuickReportImage>();
   QuickReportImage = QuickReport_.get();
@@ -32,6 +36,8 @@ TApplicationForms::~TApplicationForms() {
   Propos_.reset();
   QuickReportImage = nullptr;
   QuickReport_.reset();
+  InformationForm = nullptr;
+  Information_.reset();
   PrincipalForm = nullptr;
   Principal_.reset();
 }

@@ -6,11 +6,13 @@
 
 namespace colvarin {
 
+class TInformationForm;
 class TPrincipalForm;
 class TProposForm;
 class TQuickReportImage;
 
 extern TPrincipalForm* PrincipalForm;
+extern TInformationForm* InformationForm;
 extern TProposForm* ProposForm;
 extern TQuickReportImage* QuickReportImage;
 
@@ -24,6 +26,7 @@ public:
 
 private:
   std::unique_ptr<TPrincipalForm> Principal_;
+  std::unique_ptr<TInformationForm> Information_;
   std::unique_ptr<TQuickReportImage> QuickReport_;
   std::unique_ptr<TProposForm> Propos_;
 };

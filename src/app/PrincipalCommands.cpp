@@ -4,6 +4,7 @@
 
 #include "app/Forms.h"
 #include "app/HelpTopics.h"
+#include "app/InformationForm.h"
 #include "app/PrincipalForm.h"
 #include "app/ProposForm.h"
 #include "batch/GIFConversion.h"
@@ -86,8 +87,11 @@ void TPrincipalForm::Image23Click() {
   SaveGIF(*gif, SaveDialogGIF->FileName());
 }
 
+// " Informer ": the adjusted picture with the facts of the file last opened.
 void TPrincipalForm::Image29Click() {
-  // " Informer ": the information window; comes with that window.
+  if (Image1->Picture().Empty() || CurrentFileName().empty() || InformationForm == nullptr) return;
+  FillInformation(*InformationForm, Image1->Picture(), CurrentFileName());
+  InformationForm->Execute();
 }
 
 void TPrincipalForm::Image34Click() {
