@@ -1,6 +1,13 @@
 #include "gif/Quantizer.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "gif/WorkerThreads.h"
+#include "platform/Exceptions.h"
 
 namespace colvarin {
 
@@ -18,13 +25,37 @@ void TColorQuantizer::FreeTree() {
 
 bool TColorQuantizer::AddBitmap(TDIBReader& Reader) {
   TBitmap& bitmap = Reader.Bitmap();
-  const int width = bitmap.Width();
-  for (int y = 0; y < bitmap.Height(); ++y) AddRow(Reader.ScanLine(y), width);
+  const int width = bitmap.Width(), height = bitmap.Height();
+  std::vector<const uint8_t*> rows(static_cast<size_t>(std::max(height, 0)));
+  for (int y = 0; y < height; ++y) rows[static_cast<size_t>(y)] = Reader.ScanLine(y);
+  AddRows(rows, width, PiecesFor(static_cast<int64_t>(width) * height, kMinPixelsPerPiece));
   return true;
 }
 
 void TColorQuantizer::AddRow(const uint8_t* Bgr, int Count) {
   for (int x = 0; x < Count; ++x, Bgr += 3) InsertColor(Bgr[2], Bgr[1], Bgr[0]);
+}
+
+TOctreeNode* TColorQuantizer::Place(uint8_t Red, uint8_t Green, uint8_t Blue) {
+  std::unique_ptr<TOctreeNode>* slot = &Root_;
+  for (int level = 0;; ++level) {
+    if (!*slot) {
+      *slot = std::make_unique<TOctreeNode>();
+      TOctreeNode& created = **slot;
+      if (level == TreeDepth_) {
+        created.Leaf = true;
+        ++Leaves_;
+      } else {
+        created.NextReducible = ReducibleLists_[static_cast<size_t>(level)];
+        ReducibleLists_[static_cast<size_t>(level)] = &created;
+      }
+    }
+    TOctreeNode* node = slot->get();
+    if (node->Leaf) return node;
+    const int shift = 7 - level;
+    const int child = (((Red >> shift) & 1) << 2) | (((Green >> shift) & 1) << 1) | ((Blue >> shift) & 1);
+    slot = &node->Children[static_cast<size_t>(child)];
+  }
 }
 
 void TColorQuantizer::InsertColor(uint8_t Red, uint8_t Green, uint8_t Blue) {
@@ -33,25 +64,7 @@ void TColorQuantizer::InsertColor(uint8_t Red, uint8_t Green, uint8_t Blue) {
   if (LastLeaf_ != nullptr && color == LastColor_) {
     node = LastLeaf_;
   } else {
-    std::unique_ptr<TOctreeNode>* slot = &Root_;
-    for (int level = 0;; ++level) {
-      if (!*slot) {
-        *slot = std::make_unique<TOctreeNode>();
-        TOctreeNode& created = **slot;
-        if (level == TreeDepth_) {
-          created.Leaf = true;
-          ++Leaves_;
-        } else {
-          created.NextReducible = ReducibleLists_[static_cast<size_t>(level)];
-          ReducibleLists_[static_cast<size_t>(level)] = &created;
-        }
-      }
-      node = slot->get();
-      if (node->Leaf) break;
-      const int shift = 7 - level;
-      const int child = (((Red >> shift) & 1) << 2) | (((Green >> shift) & 1) << 1) | ((Blue >> shift) & 1);
-      slot = &node->Children[static_cast<size_t>(child)];
-    }
+    node = Place(Red, Green, Blue);
     LastLeaf_ = node;
     LastColor_ = color;
   }
@@ -59,7 +72,148 @@ void TColorQuantizer::InsertColor(uint8_t Red, uint8_t Green, uint8_t Blue) {
   node->SumRed += Red;
   node->SumGreen += Green;
   node->SumBlue += Blue;
-  while (Leaves_ > ColorLimit_ && MergeDeepest()) {
+  MergeToLimit();
+}
+
+namespace {
+
+// One bit per 24-bit colour. Taken zeroed from the system, so that the pages a
+// picture's colours never reach cost nothing.
+class TColorSet {
+public:
+  TColorSet() : Bits_(static_cast<uint64_t*>(std::calloc(size_t{1} << 18, sizeof(uint64_t)))) {
+    if (!Bits_) throw EOutOfMemory(SOutOfMemory);
+  }
+  // True when the colour was not in the set yet.
+  bool Add(uint32_t Color) {
+    uint64_t& word = Bits_.get()[Color >> 6];
+    const uint64_t bit = uint64_t{1} << (Color & 63);
+    if (word & bit) return false;
+    word |= bit;
+    return true;
+  }
+
+private:
+  struct TFree {
+    void operator()(uint64_t* P) const { std::free(P); }
+  };
+  std::unique_ptr<uint64_t, TFree> Bits_;
+};
+
+struct TLeafSum {
+  uint64_t Pixels = 0, Red = 0, Green = 0, Blue = 0;
+};
+
+// Rows [First, End) of Piece out of Pieces.
+std::pair<size_t, size_t> RowsOf(int Piece, int Pieces, size_t Rows) {
+  return {Rows * static_cast<size_t>(Piece) / static_cast<size_t>(Pieces),
+          Rows * static_cast<size_t>(Piece + 1) / static_cast<size_t>(Pieces)};
+}
+
+void NumberLeaves(TOctreeNode& Node, std::vector<TOctreeNode*>& Leaves) {
+  if (Node.Leaf) {
+    Node.SumSlot = static_cast<int>(Leaves.size());
+    Leaves.push_back(&Node);
+    return;
+  }
+  for (auto& child : Node.Children)
+    if (child) NumberLeaves(*child, Leaves);
+}
+
+}  // namespace
+
+void TColorQuantizer::AddRows(std::span<const uint8_t* const> Rows, int Width, int Threads) {
+  const int pieces = std::clamp(Threads, 1, static_cast<int>(std::max<size_t>(Rows.size(), 1)));
+  if (pieces == 1 || Width <= 0) {
+    for (const uint8_t* row : Rows) AddRow(row, Width);
+    return;
+  }
+  LastLeaf_ = nullptr;
+
+  // The distinct colours of each band of rows, in order of first appearance.
+  std::vector<std::vector<uint32_t>> firsts(static_cast<size_t>(pieces));
+  TColorSet seen;
+  RunSideBySide(pieces, [&](int Piece) {
+    std::optional<TColorSet> own;
+    TColorSet& set = Piece == 0 ? seen : own.emplace();
+    std::vector<uint32_t>& first = firsts[static_cast<size_t>(Piece)];
+    const auto [begin, end] = RowsOf(Piece, pieces, Rows.size());
+    uint32_t previous = 0xFFFFFFFF;
+    for (size_t y = begin; y < end; ++y) {
+      const uint8_t* p = Rows[y];
+      for (int x = 0; x < Width; ++x, p += 3) {
+        const uint32_t color = p[2] | (p[1] << 8) | (p[0] << 16);
+        if (color == previous) continue;
+        previous = color;
+        if (set.Add(color)) first.push_back(color);
+      }
+    }
+  });
+
+  // The shape: each colour new to the picture, in scan order, as InsertColor would place it.
+  for (size_t k = 0; k < firsts.size(); ++k) {
+    for (const uint32_t color : firsts[k]) {
+      if (k > 0 && !seen.Add(color)) continue;
+      Place(static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color >> 16));
+      MergeToLimit();
+    }
+    std::vector<uint32_t>().swap(firsts[k]);
+  }
+
+  // The sums: every pixel into the leaf its colour ends in.
+  std::vector<TOctreeNode*> leaves;
+  NumberLeaves(*Root_, leaves);
+  // The node where the way of each colour's top four bits ends (a leaf, or the
+  // level-4 node to go on from), so that a pixel walks at most four levels.
+  std::vector<const TOctreeNode*> jump(4096);
+  for (uint32_t key = 0; key < 4096; ++key) {
+    const int red = static_cast<int>(key >> 8) << 4, green = static_cast<int>((key >> 4) & 15) << 4,
+              blue = static_cast<int>(key & 15) << 4;
+    const TOctreeNode* node = Root_.get();
+    for (int shift = 7; shift > 3 && node != nullptr && !node->Leaf; --shift) {
+      const int child = (((red >> shift) & 1) << 2) | (((green >> shift) & 1) << 1) | ((blue >> shift) & 1);
+      node = node->Children[static_cast<size_t>(child)].get();
+    }
+    jump[key] = node;
+  }
+  std::vector<std::vector<TLeafSum>> sums(static_cast<size_t>(pieces));
+  RunSideBySide(pieces, [&](int Piece) {
+    std::vector<TLeafSum>& sum = sums[static_cast<size_t>(Piece)];
+    sum.assign(leaves.size(), TLeafSum{});
+    const auto [begin, end] = RowsOf(Piece, pieces, Rows.size());
+    uint32_t previous = 0xFFFFFFFF;
+    TLeafSum* slot = nullptr;
+    for (size_t y = begin; y < end; ++y) {
+      const uint8_t* p = Rows[y];
+      for (int x = 0; x < Width; ++x, p += 3) {
+        const uint8_t red = p[2], green = p[1], blue = p[0];
+        const uint32_t color = red | (green << 8) | (blue << 16);
+        if (color != previous) {
+          // Every colour of the picture has its way down to a leaf.
+          const TOctreeNode* node = jump[static_cast<size_t>(((red >> 4) << 8) | ((green >> 4) << 4) | (blue >> 4))];
+          for (int shift = 3; !node->Leaf; --shift) {
+            const int child = (((red >> shift) & 1) << 2) | (((green >> shift) & 1) << 1) | ((blue >> shift) & 1);
+            node = node->Children[static_cast<size_t>(child)].get();
+          }
+          slot = &sum[static_cast<size_t>(node->SumSlot)];
+          previous = color;
+        }
+        ++slot->Pixels;
+        slot->Red += red;
+        slot->Green += green;
+        slot->Blue += blue;
+      }
+    }
+  });
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    TOctreeNode& leaf = *leaves[i];
+    for (const std::vector<TLeafSum>& sum : sums) {
+      leaf.Pixels += static_cast<uint32_t>(sum[i].Pixels);
+      leaf.SumRed += sum[i].Red;
+      leaf.SumGreen += sum[i].Green;
+      leaf.SumBlue += sum[i].Blue;
+    }
+    leaf.SumSlot = -1;
   }
 }
 

@@ -29,6 +29,8 @@ public:
   uint64_t SumBlue = 0;
   TOctreeNode* NextReducible = nullptr;
   std::array<std::unique_ptr<TOctreeNode>, 8> Children;
+  // Where the pixels of a leaf are summed when several threads count them.
+  int SumSlot = -1;
 };
 
 // One collected colour, in colour-table order.
@@ -48,10 +50,20 @@ public:
   TColorQuantizer& operator=(const TColorQuantizer&) = delete;
   std::string ClassName() const override { return "TColorQuantizer"; }
 
-  // Feeds every pixel of a 24-bit reader, rows from the top, pixels from the left.
+  // Feeds every pixel of a 24-bit reader, rows from the top, pixels from the left,
+  // on as many threads as the picture is worth.
   bool AddBitmap(TDIBReader& Reader);
   // Feeds one row of blue-green-red pixels.
   void AddRow(const uint8_t* Bgr, int Count);
+  // Feeds the rows (Width blue-green-red pixels each) top row first, on up to
+  // Threads threads. The tree comes out exactly as InsertColor in scan order
+  // makes it: its shape depends only on the order in which each distinct colour
+  // first appears (a colour seen before always ends in a leaf that stands, and
+  // so neither creates nor merges a node), and a leaf's sums are the sums of
+  // the pixels whose colour ends in it, in whatever order they are added. So
+  // the distinct colours are found on several threads, replayed in order on
+  // one, and the pixels summed into the final leaves on several.
+  void AddRows(std::span<const uint8_t* const> Rows, int Width, int Threads);
   void InsertColor(uint8_t Red, uint8_t Green, uint8_t Blue);
   // Writes the leaf colours in cell order (at most Table.size()); returns how many.
   int CollectColors(std::span<TRGBQuad> Table) const;
@@ -62,6 +74,12 @@ public:
   const TOctreeNode* Root() const { return Root_.get(); }
 
 private:
+  // The leaf of a colour, made with the nodes on its way when missing.
+  TOctreeNode* Place(uint8_t Red, uint8_t Green, uint8_t Blue);
+  void MergeToLimit() {
+    while (Leaves_ > ColorLimit_ && MergeDeepest()) {
+    }
+  }
   // False when no interior node is left to fold.
   bool MergeDeepest();
   void FreeTree();

@@ -2,7 +2,10 @@
 // the order in which the colours come out.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "gif/Quantizer.h"
 
@@ -108,6 +111,95 @@ TEST(ColorQuantizer, SumsOfAHugeLeafDoNotWrap) {
   one.InsertColor(0, 0, 0);
   ASSERT_EQ(one.CollectColors(table), 1);
   EXPECT_EQ(table[0], (TRGBQuad{254, 254, 254, 0}));
+}
+
+// Picture rows of blue-green-red pixels for the threaded build.
+struct Rows {
+  int Width = 0;
+  std::vector<std::vector<uint8_t>> Data;
+  std::vector<const uint8_t*> Pointers() const {
+    std::vector<const uint8_t*> p;
+    for (const auto& row : Data) p.push_back(row.data());
+    return p;
+  }
+};
+
+enum class Content { Photo, FewColours, LateNewColours };
+
+Rows MakeRows(Content Kind, int Width, int Height, unsigned Seed) {
+  Rows rows{Width, {}};
+  std::mt19937 rng(Seed);
+  for (int y = 0; y < Height; ++y) {
+    std::vector<uint8_t> row(static_cast<size_t>(Width) * 3);
+    for (int x = 0; x < Width; ++x) {
+      int r, g, b;
+      switch (Kind) {
+        case Content::Photo:  // gradients with grain: many merges at every level
+          r = x * 255 / Width + static_cast<int>(rng() % 24);
+          g = y * 255 / Height + static_cast<int>(rng() % 24);
+          b = (x + y) % 256;
+          break;
+        case Content::FewColours:  // long runs of a few colours, coming back in every band
+          r = (x / 7 % 3) * 100;
+          g = (y / 5 % 4) * 80;
+          b = 60;
+          break;
+        default:  // the colours seen first in a band return in later bands, new ones arrive at the bottom
+          r = static_cast<int>(rng() % (y < Height / 2 ? 64 : 256));
+          g = static_cast<int>(rng() % 64);
+          b = static_cast<int>(rng() % (y < Height / 2 ? 8 : 256));
+          break;
+      }
+      row[static_cast<size_t>(x) * 3 + 0] = static_cast<uint8_t>(std::min(b, 255));
+      row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(std::min(g, 255));
+      row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(std::min(r, 255));
+    }
+    rows.Data.push_back(std::move(row));
+  }
+  return rows;
+}
+
+void ExpectSameTree(const TOctreeNode* A, const TOctreeNode* B, const std::string& Path) {
+  ASSERT_EQ(A == nullptr, B == nullptr) << Path;
+  if (A == nullptr) return;
+  ASSERT_EQ(A->Leaf, B->Leaf) << Path;
+  ASSERT_EQ(A->Pixels, B->Pixels) << Path;
+  ASSERT_EQ(A->SumRed, B->SumRed) << Path;
+  ASSERT_EQ(A->SumGreen, B->SumGreen) << Path;
+  ASSERT_EQ(A->SumBlue, B->SumBlue) << Path;
+  for (size_t i = 0; i < 8; ++i) ExpectSameTree(A->Children[i].get(), B->Children[i].get(), Path + char('0' + i));
+}
+
+// The limits of every method that builds a tree: rdOctree with 1 to 8 bits, rdOctreeSystem.
+TEST(ColorQuantizer, ThreadedBuildGivesTheTreeOfTheScanOrder) {
+  const int limits[] = {2, 4, 8, 16, 32, 64, 128, 256, 236};
+  for (Content kind : {Content::Photo, Content::FewColours, Content::LateNewColours}) {
+    const Rows rows = MakeRows(kind, 97, 61, 3);
+    const std::vector<const uint8_t*> pointers = rows.Pointers();
+    for (int limit : limits) {
+      TColorQuantizer serial(limit, 8);
+      for (const uint8_t* row : pointers) serial.AddRow(row, rows.Width);
+      for (int threads : {2, 5, 17}) {
+        SCOPED_TRACE("content " + std::to_string(static_cast<int>(kind)) + " limit " + std::to_string(limit) +
+                     " threads " + std::to_string(threads));
+        TColorQuantizer threaded(limit, 8);
+        threaded.AddRows(pointers, rows.Width, threads);
+        EXPECT_EQ(threaded.Leaves(), serial.Leaves());
+        ExpectSameTree(threaded.Root(), serial.Root(), "root ");
+        // The reducible lists too: further colours fold the same nodes in both trees.
+        TColorQuantizer again(limit, 8);
+        again.AddRows(pointers, rows.Width, threads);
+        TColorQuantizer reference(limit, 8);
+        for (const uint8_t* row : pointers) reference.AddRow(row, rows.Width);
+        for (int i = 0; i < 300; ++i) {
+          const auto c = static_cast<uint8_t>(i * 37 + 11);
+          again.InsertColor(c, static_cast<uint8_t>(255 - c), static_cast<uint8_t>(i));
+          reference.InsertColor(c, static_cast<uint8_t>(255 - c), static_cast<uint8_t>(i));
+        }
+        ExpectSameTree(again.Root(), reference.Root(), "after more colours ");
+      }
+    }
+  }
 }
 
 }  // namespace
