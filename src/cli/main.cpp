@@ -8,6 +8,8 @@
 #include "cli/ConvertOptions.h"
 #include "cli/ConvertRun.h"
 #include "core/PictureRegistration.h"
+#include "render/MetafilePlayer.h"
+#include "render/RenderApplication.h"
 
 using namespace colvarin;
 
@@ -26,7 +28,10 @@ int main(int argc, char** argv) {
     std::cout << "colvarin-convert 1.2\n";
     return 0;
   }
+  // Metafiles are drawn with Qt, offscreen: no display is needed.
+  TRenderApplication renderer(argc, argv);
   RegisterPictureClasses();
+  InstallMetafilePlayer();
   if (!options.OutputDir.empty()) {
     std::error_code error;
     std::filesystem::create_directories(options.OutputDir, error);
