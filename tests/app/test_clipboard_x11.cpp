@@ -15,7 +15,7 @@ namespace {
 class X11ClipboardTest : public testing::Test {
 protected:
   void SetUp() override {
-    if (!test::HaveTool("Xvfb") || !test::HaveTool("xclip")) GTEST_SKIP() << "Xvfb or xclip is not installed";
+    COLVARIN_NEED_ORACLES("Xvfb", "xclip");
     // -displayfd: the server picks a free display and writes its number once it accepts clients.
     Server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                            QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),

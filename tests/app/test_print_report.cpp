@@ -96,7 +96,7 @@ struct PageCase {
 };
 
 TEST(QuickReportImageTest, ThePictureLandsWhereThePageLayoutPutsIt) {
-  if (!test::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  COLVARIN_NEED_ORACLES("pdftoppm");
   const PageCase cases[] = {
       // 84.67 x 63.5 mm centred in the element at (20.37, 20.90), 169.33 x 254.0.
       {320, 240, {20.37 + (169.33 - 84.67) / 2, 20.90 + (254.0 - 63.5) / 2, 84.67, 63.5}},
