@@ -7,6 +7,7 @@
 
 #include "cli/ConvertOptions.h"
 #include "cli/ConvertRun.h"
+#include "cli/FailureMessage.h"
 #include "core/PictureRegistration.h"
 #include "render/MetafilePlayer.h"
 #include "render/RenderApplication.h"
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
     if (progress) std::fprintf(stderr, "\r\033[K[%d/%d] %s", finished, total, job.Input.c_str());
     if (!job.Error.empty()) {
       if (progress) std::fputs("\r\033[K", stderr);
-      std::fprintf(stderr, "colvarin-convert: %s: %s\n", job.Input.c_str(), job.Error.c_str());
+      std::fprintf(stderr, "colvarin-convert: %s: %s\n", job.Input.c_str(),
+                   ConvertFailureMessage(job.Error, options.ScalePercent).c_str());
     }
   });
   if (progress) std::fprintf(stderr, "\r\033[K%d of %d converted\n", total - failures, total);
