@@ -10,6 +10,7 @@
 #include "readers/PngObject.h"
 #include "readers/PpmGraphic.h"
 #include "readers/TargaGraphic.h"
+#include "readers/TiffGraphic.h"
 
 namespace colvarin {
 
@@ -24,10 +25,13 @@ std::vector<TReaderFormat> ExtraReaderFormats() {
   const TGraphicClass ppm = GraphicClassOf<TPPMGraphic>("TPPMGraphic");
   const TGraphicClass autodesk = GraphicClassOf<TAutodeskGraphic>("TAutodeskGraphic");
   const TGraphicClass pcd = GraphicClassOf<TPCDGraphic>("TPCDGraphic");
+  const TGraphicClass tiff = GraphicClassOf<TTIFFGraphic>("TTIFFGraphic");
   return {
       {"win", "Truevision images", targa},
       {"vst", "Truevision images", targa},
       {"vda", "Truevision images", targa},
+      {"tiff", "TIFF images", tiff},
+      {"tif", "TIFF images", tiff},
       {"tga", "Truevision images", targa},
       {"rle", "Windows bitmap", bitmap},
       {"ppm", "Portable pixel map images", ppm},
