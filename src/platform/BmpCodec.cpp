@@ -1,12 +1,16 @@
 // Windows bitmap files: the file header, the core / information / V4 / V5
 // headers, colour tables, bit fields and the two run-length encodings.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
-#include <new>
 
 #include "platform/Bitmap.h"
+#include "platform/ByteOrder.h"
+#include "platform/CheckedSize.h"
 #include "platform/Exceptions.h"
+#include "platform/IndexUnpack.h"
+#include "platform/StreamBudget.h"
 
 namespace colvarin {
 
@@ -16,12 +20,6 @@ constexpr uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_AL
 constexpr int kMaxDimension = 0x7FFF'FFFF;
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic(SInvalidBitmap); }
-
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 struct DibHeader {
   int64_t HeaderSize = 0;
@@ -64,29 +62,29 @@ struct MaskChannel {
 
 DibHeader ReadHeader(TStream& Stream) {
   DibHeader h;
-  uint8_t buf[124];
-  Stream.ReadBuffer(buf, 4);
-  h.HeaderSize = Le32(buf);
+  std::array<uint8_t, 124> buf{};
+  Stream.ReadBuffer(buf.data(), 4);
+  h.HeaderSize = LoadLE32(buf);
   if (h.HeaderSize == 12) {
-    Stream.ReadBuffer(buf + 4, 8);
-    h.Width = Le16(buf + 4);
-    h.Height = Le16(buf + 6);
-    h.BitCount = Le16(buf + 10);
+    Stream.ReadBuffer(buf.data() + 4, 8);
+    h.Width = LoadLE16(buf, 4);
+    h.Height = LoadLE16(buf, 6);
+    h.BitCount = LoadLE16(buf, 10);
     h.CoreTable = true;
     return h;
   }
   if (h.HeaderSize < 40 || h.HeaderSize > 124) Invalid();
-  Stream.ReadBuffer(buf + 4, h.HeaderSize - 4);
-  const int32_t width = static_cast<int32_t>(Le32(buf + 4));
-  const int32_t height = static_cast<int32_t>(Le32(buf + 8));
+  Stream.ReadBuffer(buf.data() + 4, h.HeaderSize - 4);
+  const int32_t width = static_cast<int32_t>(LoadLE32(buf, 4));
+  const int32_t height = static_cast<int32_t>(LoadLE32(buf, 8));
   if (width <= 0 || height == 0 || height == std::numeric_limits<int32_t>::min()) Invalid();
   h.Width = width;
   h.TopDown = height < 0;
   h.Height = height < 0 ? -height : height;
-  h.BitCount = Le16(buf + 14);
-  h.Compression = Le32(buf + 16);
-  h.SizeImage = Le32(buf + 20);
-  h.ColorsUsed = Le32(buf + 32);
+  h.BitCount = LoadLE16(buf, 14);
+  h.Compression = LoadLE32(buf, 16);
+  h.SizeImage = LoadLE32(buf, 20);
+  h.ColorsUsed = LoadLE32(buf, 32);
   if (h.HeaderSize == 64) {
     // The OS/2 2.x header numbers its compressions differently; only the plain one is shared.
     if (h.Compression != BI_RGB) Invalid();
@@ -95,11 +93,11 @@ DibHeader ReadHeader(TStream& Stream) {
   if (h.Compression == BI_BITFIELDS || h.Compression == BI_ALPHABITFIELDS) {
     const int count = h.Compression == BI_ALPHABITFIELDS ? 4 : 3;
     if (h.HeaderSize >= 40 + 4 * count) {
-      for (int i = 0; i < count; ++i) h.Masks[i] = Le32(buf + 40 + 4 * i);
+      for (int i = 0; i < count; ++i) h.Masks[i] = LoadLE32(buf, 40 + 4 * i);
     } else {
-      uint8_t m[16];
-      Stream.ReadBuffer(m, 4 * count);
-      for (int i = 0; i < count; ++i) h.Masks[i] = Le32(m + 4 * i);
+      std::array<uint8_t, 16> m{};
+      Stream.ReadBuffer(m.data(), 4 * count);
+      for (int i = 0; i < count; ++i) h.Masks[i] = LoadLE32(m, 4 * i);
     }
     h.HasMasks = true;
   }
@@ -128,9 +126,7 @@ void ReadColorTable(TStream& Stream, const DibHeader& h, TBitmap& Bitmap) {
   if (h.CoreTable) count = maxColors;
   if (count > 256) Invalid();
   const int entrySize = h.CoreTable ? 3 : 4;
-  if (Stream.Remaining() < static_cast<int64_t>(count) * entrySize) Invalid();
-  std::vector<uint8_t> raw(static_cast<size_t>(count) * entrySize);
-  Stream.ReadBuffer(raw.data(), static_cast<int64_t>(raw.size()));
+  const std::vector<uint8_t> raw = ReadExactly(Stream, int64_t{count} * entrySize, SInvalidBitmap);
   std::vector<TPaletteEntry> entries(std::min(count, maxColors));
   for (size_t i = 0; i < entries.size(); ++i)
     entries[i] = {raw[i * entrySize + 2], raw[i * entrySize + 1], raw[i * entrySize], 0};
@@ -138,37 +134,20 @@ void ReadColorTable(TStream& Stream, const DibHeader& h, TBitmap& Bitmap) {
   Bitmap.SetPalette(&palette);
 }
 
-// Reads Count bytes, refusing more than the stream holds.
-std::vector<uint8_t> ReadBlock(TStream& Stream, int64_t Count) {
-  if (Count < 0 || Count > Stream.Remaining()) Invalid();
-  std::vector<uint8_t> data;
-  try {
-    data.resize(static_cast<size_t>(Count));
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory(SOutOfMemory);
-  }
-  Stream.ReadBuffer(data.data(), Count);
-  return data;
-}
-
 void DecodeRle(const std::vector<uint8_t>& Data, bool Rle4, TBitmap& Bitmap) {
   const int w = Bitmap.Width(), h = Bitmap.Height();
   int x = 0, y = 0;  // y counts from the bottom row, as the file stores them
   size_t i = 0;
-  uint8_t* row = h > 0 ? Bitmap.ScanLine(h - 1) : nullptr;
+  std::span<uint8_t> row = h > 0 ? Bitmap.Row(h - 1) : std::span<uint8_t>{};
   int rowY = 0;
-  auto put = [&](int value) {
+  const int bits = Rle4 ? 4 : 8;
+  auto put = [&](unsigned value) {
     if (x < w && y < h) {
       if (rowY != y) {
-        row = Bitmap.ScanLine(h - 1 - y);
+        row = Bitmap.Row(h - 1 - y);
         rowY = y;
       }
-      if (Rle4) {
-        uint8_t& b = row[x >> 1];
-        b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | (value & 0x0F)) : static_cast<uint8_t>((b & 0x0F) | (value << 4));
-      } else {
-        row[x] = static_cast<uint8_t>(value);
-      }
+      SetIndexAt(row, static_cast<size_t>(x), bits, value);
     }
     ++x;
   };
@@ -192,7 +171,8 @@ void DecodeRle(const std::vector<uint8_t>& Data, bool Rle4, TBitmap& Bitmap) {
     } else {  // a literal run, padded to a 16-bit boundary
       const size_t bytes = Rle4 ? (static_cast<size_t>(value) + 1) / 2 : static_cast<size_t>(value);
       if (i + bytes > Data.size()) break;
-      for (int k = 0; k < value; ++k) put(Rle4 ? ((k & 1) ? Data[i + k / 2] & 0x0F : Data[i + k / 2] >> 4) : Data[i + k]);
+      const std::span<const uint8_t> literal(Data.data() + i, bytes);
+      for (int k = 0; k < value; ++k) put(IndexAt(literal, static_cast<size_t>(k), bits));
       i += (bytes + 1) & ~size_t{1};
     }
   }
@@ -206,20 +186,22 @@ void ReadPixels(TStream& Stream, const DibHeader& h, TBitmap& Bitmap, int64_t En
     if (h.SizeImage != 0 && h.SizeImage < size) size = h.SizeImage;
     // Pixels a run-length picture never reaches keep index 0.
     for (int y = 0; y < rows; ++y) std::memset(Bitmap.ScanLine(y), 0, static_cast<size_t>(Bitmap.RowBytes()));
-    DecodeRle(ReadBlock(Stream, std::max<int64_t>(0, size)), h.Compression == BI_RLE4, Bitmap);
+    DecodeRle(ReadExactly(Stream, std::max<int64_t>(0, size), SInvalidBitmap), h.Compression == BI_RLE4, Bitmap);
     return;
   }
   if (h.Compression != BI_RGB && h.Compression != BI_BITFIELDS && h.Compression != BI_ALPHABITFIELDS) Invalid();
   if (h.Compression != BI_RGB && h.BitCount != 16 && h.BitCount != 32) Invalid();
   const int64_t fileRow = AlignedBytes(w, h.BitCount, 32);
-  if (rows != 0 && fileRow > (End - Stream.Position()) / rows) Invalid();
-  const std::vector<uint8_t> data = ReadBlock(Stream, fileRow * rows);
+  const auto fileBytes = MulWithin(fileRow, rows);
+  if (!fileBytes || !CanYield(End - Stream.Position(), *fileBytes)) Invalid();
+  const std::vector<uint8_t> data = ReadExactly(Stream, *fileBytes, SInvalidBitmap);
   const TPixelFormat format = Bitmap.PixelFormat();
   const bool generic = h.HasMasks && !((format == pf15bit || format == pf16bit) && h.BitCount == 16) &&
                        !(h.BitCount == 32 && h.Masks[0] == 0xFF0000 && h.Masks[1] == 0xFF00 && h.Masks[2] == 0xFF);
   const MaskChannel red(h.Masks[0]), green(h.Masks[1]), blue(h.Masks[2]);
   for (int fy = 0; fy < rows; ++fy) {
-    const uint8_t* src = data.data() + fy * fileRow;
+    const std::span<const uint8_t> pixels(data.data() + fy * fileRow, static_cast<size_t>(fileRow));
+    const uint8_t* src = pixels.data();
     uint8_t* dst = Bitmap.ScanLine(h.TopDown ? fy : rows - 1 - fy);
     if (!generic) {
       std::memcpy(dst, src, static_cast<size_t>(std::min<int64_t>(fileRow, Bitmap.RowBytes())));
@@ -228,7 +210,7 @@ void ReadPixels(TStream& Stream, const DibHeader& h, TBitmap& Bitmap, int64_t En
     const int bytes = h.BitCount / 8;
     const int out = BitsPerPixel(format) / 8;
     for (int x = 0; x < w; ++x) {
-      const uint32_t v = bytes == 2 ? Le16(src + 2 * x) : Le32(src + 4 * x);
+      const uint32_t v = bytes == 2 ? LoadLE16(pixels, 2 * static_cast<size_t>(x)) : LoadLE32(pixels, 4 * static_cast<size_t>(x));
       dst[out * x] = blue.Get(v);
       dst[out * x + 1] = green.Get(v);
       dst[out * x + 2] = red.Get(v);
@@ -259,9 +241,11 @@ void ReadDibAt(TStream& Stream, int64_t PixelOffset, int64_t End, TBitmap& Bitma
   // Sizes from the header are checked before anything is allocated: uncompressed rows must be in
   // the stream, and every picture must fit in memory as 24 bits, the form the program works on.
   const bool rle = h.Compression == BI_RLE8 || h.Compression == BI_RLE4;
-  if (!rle && AlignedBytes(h.Width, h.BitCount, 32) > (End - Stream.Position()) / h.Height) Invalid();
-  if (AlignedBytes(h.Width, 24, 32) > kMaxBitmapBytes / h.Height)
-    throw EOutOfMemory(Format(SBitmapTooLarge, {std::to_string(h.Width), std::to_string(h.Height)}));
+  if (!rle) {
+    const auto fileBytes = MulWithin(AlignedBytes(h.Width, h.BitCount, 32), h.Height);
+    if (!fileBytes || !CanYield(End - Stream.Position(), *fileBytes)) Invalid();
+  }
+  CheckBitmapSize(h.Width, h.Height, 24, SInvalidBitmap);
   result.SetSize(h.Width, h.Height);
   ReadPixels(Stream, h, result, End);
   Bitmap.TakeFrom(std::move(result));
@@ -272,11 +256,11 @@ void ReadDibAt(TStream& Stream, int64_t PixelOffset, int64_t End, TBitmap& Bitma
 void ReadBmp(TStream& Stream, TBitmap& Bitmap) {
   const int64_t start = Stream.Position();
   const int64_t end = Stream.Size();
-  uint8_t fileHeader[14];
+  std::array<uint8_t, 14> fileHeader{};
   if (end - start < 14 + 12) Invalid();
-  Stream.ReadBuffer(fileHeader, 14);
+  Stream.ReadBuffer(fileHeader.data(), 14);
   if (fileHeader[0] != 'B' || fileHeader[1] != 'M') Invalid();
-  const uint32_t offBits = Le32(fileHeader + 10);
+  const uint32_t offBits = LoadLE32(fileHeader, 10);
   try {
     ReadDibAt(Stream, offBits == 0 ? 0 : start + offBits, end, Bitmap, 0);
   } catch (const EReadError&) {
@@ -288,7 +272,7 @@ void ReadDib(TStream& Stream, int64_t DibSize, TBitmap& Bitmap, int HeightOverri
   const int64_t start = Stream.Position();
   const int64_t end = std::min(Stream.Size(), start + std::max<int64_t>(0, DibSize));
   // A view limited to the DIB, so the pixel reader cannot run into what follows.
-  std::vector<uint8_t> block = ReadBlock(Stream, end - start);
+  std::vector<uint8_t> block = ReadExactly(Stream, end - start, SInvalidBitmap);
   TSpanStream view(block);
   try {
     ReadDibAt(view, 0, static_cast<int64_t>(block.size()), Bitmap, HeightOverride);

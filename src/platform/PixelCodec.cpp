@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/IndexUnpack.h"
+
 namespace colvarin {
 
 namespace {
@@ -23,19 +25,16 @@ inline void PutEntry(const TPalette& Palette, unsigned Index, uint8_t* Bgr) {
 void DecodeRow(const uint8_t* Row, int X, int Count, TPixelFormat Format, const TPalette& Palette, uint8_t* Bgr) {
   if (Count <= 0) return;
   switch (Format) {
-    case pf1bit:
-      for (int i = 0; i < Count; ++i) {
-        const int x = X + i;
-        PutEntry(Palette, (Row[x >> 3] >> (7 - (x & 7))) & 1, Bgr + 3 * i);
-      }
+    case pf1bit: {
+      const std::span<const uint8_t> row(Row, PackedBytes(static_cast<size_t>(X + Count), 1));
+      for (int i = 0; i < Count; ++i) PutEntry(Palette, IndexAt(row, static_cast<size_t>(X + i), 1), Bgr + 3 * i);
       break;
-    case pf4bit:
-      for (int i = 0; i < Count; ++i) {
-        const int x = X + i;
-        const uint8_t b = Row[x >> 1];
-        PutEntry(Palette, (x & 1) ? (b & 0x0F) : (b >> 4), Bgr + 3 * i);
-      }
+    }
+    case pf4bit: {
+      const std::span<const uint8_t> row(Row, PackedBytes(static_cast<size_t>(X + Count), 4));
+      for (int i = 0; i < Count; ++i) PutEntry(Palette, IndexAt(row, static_cast<size_t>(X + i), 4), Bgr + 3 * i);
       break;
+    }
     case pf8bit:
       for (int i = 0; i < Count; ++i) PutEntry(Palette, Row[X + i], Bgr + 3 * i);
       break;
@@ -72,24 +71,18 @@ void DecodeRow(const uint8_t* Row, int X, int Count, TPixelFormat Format, const 
 void EncodeRow(const uint8_t* Bgr, int X, int Count, TPixelFormat Format, TNearestColorCache* Cache, uint8_t* Row) {
   if (Count <= 0) return;
   switch (Format) {
-    case pf1bit:
-      for (int i = 0; i < Count; ++i) {
-        const int x = X + i;
-        const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-        if (Cache->Index(Bgr[3 * i + 2], Bgr[3 * i + 1], Bgr[3 * i]) & 1)
-          Row[x >> 3] |= bit;
-        else
-          Row[x >> 3] &= static_cast<uint8_t>(~bit);
-      }
+    case pf1bit: {
+      const std::span<uint8_t> row(Row, PackedBytes(static_cast<size_t>(X + Count), 1));
+      for (int i = 0; i < Count; ++i)
+        SetIndexAt(row, static_cast<size_t>(X + i), 1, Cache->Index(Bgr[3 * i + 2], Bgr[3 * i + 1], Bgr[3 * i]));
       break;
-    case pf4bit:
-      for (int i = 0; i < Count; ++i) {
-        const int x = X + i;
-        const uint8_t v = Cache->Index(Bgr[3 * i + 2], Bgr[3 * i + 1], Bgr[3 * i]) & 0x0F;
-        uint8_t& b = Row[x >> 1];
-        b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | v) : static_cast<uint8_t>((b & 0x0F) | (v << 4));
-      }
+    }
+    case pf4bit: {
+      const std::span<uint8_t> row(Row, PackedBytes(static_cast<size_t>(X + Count), 4));
+      for (int i = 0; i < Count; ++i)
+        SetIndexAt(row, static_cast<size_t>(X + i), 4, Cache->Index(Bgr[3 * i + 2], Bgr[3 * i + 1], Bgr[3 * i]));
       break;
+    }
     case pf8bit:
       for (int i = 0; i < Count; ++i) Row[X + i] = Cache->Index(Bgr[3 * i + 2], Bgr[3 * i + 1], Bgr[3 * i]);
       break;
