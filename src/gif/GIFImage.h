@@ -115,6 +115,8 @@ protected:
 
 private:
   friend class TGIFPainter;
+  // Starts the painter of Draw and shows its first frame.
+  void DrawAnimated(TCanvas& Canvas, const TRect& Rect);
   TGIFImageList Frames_;
   TGIFHeader Header_;
   // Re-entrance guards of drawing and of GetPalette.

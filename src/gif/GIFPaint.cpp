@@ -1,6 +1,9 @@
 // Drawing GIF frames and pictures onto canvases: scaling into the target,
 // tiling, transparency through the frame mask, and the whole-screen bitmap.
+#include <algorithm>
+
 #include "gif/GIFImage.h"
+#include "gif/GIFPainter.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 
@@ -49,14 +52,40 @@ void TGIFImage::Draw(TCanvas& Canvas, const TRect& Rect) {
     bool& Flag;
     ~TBusy() { Flag = false; }
   } busy{DrawBusy_};
-  const bool tile = (PaintOptions & gdTile) != 0;
-  const bool transparent = (PaintOptions & gdTransparent) != 0;
-  if (Images().Count() > 1 && (PaintOptions & gdAnimate) != 0 && RenderedBitmap_ && (PaintOptions & gdDirect) == 0) {
+  if (Images().Count() == 1 || (PaintOptions & gdAnimate) == 0) {
+    Images().SubImage(0)->PaintOnto(Canvas, Rect, (PaintOptions & gdTile) != 0, (PaintOptions & gdTransparent) != 0);
+    return;
+  }
+  if (RenderedBitmap_ && (PaintOptions & gdDirect) == 0) {
     DrawTiled(Canvas, Rect, *RenderedBitmap_);
     return;
   }
-  // Animation is the painters' work; without one, a picture of several frames shows its first.
-  Images().SubImage(0)->PaintOnto(Canvas, Rect, tile, transparent);
+  DrawAnimated(Canvas, Rect);
+}
+
+void TGIFImage::DrawAnimated(TCanvas& Canvas, const TRect& Rect) {
+  // The lock is held until the first frame is shown; the painter's calls into this
+  // thread, its release included, run inside the wait.
+  auto locked = Painters_.LockList();
+  if (ActivePainter_ && &ActivePainter_->Target() == &Canvas && ActivePainter_->TargetRect() == Rect) return;
+  StopActivePainter();
+  if (PaintOptions & gdDirect) {
+    if (TGIFPainter* painter = StartPainter(&ActivePainter_, Canvas, PaintOptions, Rect)) painter->StartPainting();
+    return;
+  }
+  auto bitmap = std::make_unique<TBitmap>(Width(), Height(), pf24bit);
+  bitmap->Canvas().CopyRect(TRect{0, 0, Width(), Height()}, Canvas, Rect);
+  bitmap->OnChange = [this](TObject*) { Changed(this); };
+  RenderedBitmap_ = std::move(bitmap);
+  TBitmap& rendered = *RenderedBitmap_;
+  TGIFPainter* painter = StartPainter(&ActivePainter_, rendered.Canvas(), PaintOptions, TRect{0, 0, Width(), Height()});
+  if (painter) {
+    painter->StartPainting();
+    // The painter is alive while it is listed: it leaves the list before it frees itself.
+    auto listed = [&] { return std::find(locked.Items.begin(), locked.Items.end(), painter) != locked.Items.end(); };
+    while (listed() && !painter->FirstFramePainted() && !painter->Terminated()) LetPaintersRun();
+  }
+  if (RenderedBitmap_.get() == &rendered) DrawTiled(Canvas, Rect, rendered);
 }
 
 void TGIFImage::DrawTiled(TCanvas& Canvas, const TRect& Rect, TBitmap& Bitmap) {

@@ -22,6 +22,7 @@ struct SyncQueue {
   std::condition_variable Completed;
   std::deque<SyncCall*> Calls;
   std::function<void()> Wakeup;
+  TThreadErrorHandler ErrorHandler;
   std::thread::id MainThread;
   bool MainKnown = false;
 };
@@ -63,6 +64,7 @@ TThread::~TThread() {
 
 void TThread::Resume() {
   if (Started_.exchange(true)) return;
+  std::lock_guard start(StartLock_);
   try {
     Thread_ = std::thread([this] { Run(); });
   } catch (const std::system_error& e) {
@@ -90,7 +92,10 @@ void TThread::Run() {
     Done_ = true;
   }
   DoneSignal_.notify_all();
-  if (freeSelf) delete this;
+  if (freeSelf) {
+    { std::lock_guard start(StartLock_); }
+    delete this;
+  }
 }
 
 int TThread::WaitFor() {
@@ -170,6 +175,23 @@ void SetSynchronizeWakeup(std::function<void()> Wakeup) {
   SyncQueue& q = Queue();
   std::lock_guard g(q.Lock);
   q.Wakeup = std::move(Wakeup);
+}
+
+TThreadErrorHandler SetThreadErrorHandler(TThreadErrorHandler Handler) {
+  SyncQueue& q = Queue();
+  std::lock_guard g(q.Lock);
+  std::swap(q.ErrorHandler, Handler);
+  return Handler;
+}
+
+void HandleThreadError(std::exception_ptr Error) {
+  SyncQueue& q = Queue();
+  TThreadErrorHandler handler;
+  {
+    std::lock_guard g(q.Lock);
+    handler = q.ErrorHandler;
+  }
+  if (handler && Error) handler(Error);
 }
 
 void TSimpleEvent::SetEvent() {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,8 @@ private:
   void Run();
 
   std::thread Thread_;
+  // Held while Thread_ is set, so that a thread that frees itself at once waits for it.
+  std::mutex StartLock_;
   std::atomic<bool> Started_{false};
   std::atomic<bool> Terminated_{false};
   std::atomic<bool> Finished_{false};
@@ -74,6 +77,12 @@ private:
 bool CheckSynchronize(int Timeout = 0);
 // Called whenever a synchronised call is queued (the desktop program wakes its event loop).
 void SetSynchronizeWakeup(std::function<void()> Wakeup);
+
+// An error that ended a background thread's work, handed over in the main thread: the
+// desktop program shows it in its error box. Without a handler the error is dropped.
+using TThreadErrorHandler = std::function<void(std::exception_ptr Error)>;
+TThreadErrorHandler SetThreadErrorHandler(TThreadErrorHandler Handler);
+void HandleThreadError(std::exception_ptr Error);
 
 // A list guarded by a re-entrant lock.
 template <class T>
