@@ -135,6 +135,10 @@ private:
   // Adds to the open path, or draws with the pen (Stroke) and brush (Fill).
   void Draw(const QPainterPath& DevicePath, bool Fill, bool Stroke);
   void PaintPath(const QPainterPath& DevicePath, bool Fill, bool Stroke);
+  // Sets the painter's pen, brush and mix from the raster operation; false when nothing shows.
+  bool PreparePainter(QPen& Pen, QBrush& Brush);
+  // An open polyline with the pen: one-pixel solid pens go pixel by pixel, the rest through Qt.
+  void StrokeOpen(std::span<const QPointF> Points);
 
   QImage& Target_;
   QPainter Painter_;

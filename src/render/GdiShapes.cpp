@@ -86,33 +86,89 @@ QBrush TGdiDevice::MakeBrush(const TLogBrush& B) const {
   }
 }
 
-void TGdiDevice::PaintPath(const QPainterPath& DevicePath, bool Fill, bool Stroke) {
-  QPen pen = Stroke ? MakePen() : QPen(Qt::NoPen);
-  QBrush brush = Fill ? MakeBrush(State_.Brush) : QBrush(Qt::NoBrush);
-  if (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush) return;
+bool TGdiDevice::PreparePainter(QPen& Pen, QBrush& Brush) {
+  if (Pen.style() == Qt::NoPen && Brush.style() == Qt::NoBrush) return false;
   Painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
   switch (State_.Rop2) {
-    case 11: return;  // no operation
-    case 1:           // black
-      if (pen.style() != Qt::NoPen) pen.setColor(Qt::black);
-      if (brush.style() != Qt::NoBrush) brush = QBrush(Qt::black);
+    case 11: return false;  // no operation
+    case 1:                 // black
+      if (Pen.style() != Qt::NoPen) Pen.setColor(Qt::black);
+      if (Brush.style() != Qt::NoBrush) Brush = QBrush(Qt::black);
       break;
     case 16:  // white
-      if (pen.style() != Qt::NoPen) pen.setColor(Qt::white);
-      if (brush.style() != Qt::NoBrush) brush = QBrush(Qt::white);
+      if (Pen.style() != Qt::NoPen) Pen.setColor(Qt::white);
+      if (Brush.style() != Qt::NoBrush) Brush = QBrush(Qt::white);
       break;
     case 6:  // invert the destination
-      if (pen.style() != Qt::NoPen) pen.setColor(Qt::white);
-      if (brush.style() != Qt::NoBrush) brush = QBrush(Qt::white);
+      if (Pen.style() != Qt::NoPen) Pen.setColor(Qt::white);
+      if (Brush.style() != Qt::NoBrush) Brush = QBrush(Qt::white);
       Painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
       break;
     case 7: Painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
     default: break;
   }
   Painter_.setBrushOrigin(RoundToPixel(Frame_.map(QPointF(0, 0))));
-  Painter_.setPen(pen);
-  Painter_.setBrush(brush);
+  Painter_.setPen(Pen);
+  Painter_.setBrush(Brush);
+  return true;
+}
+
+void TGdiDevice::PaintPath(const QPainterPath& DevicePath, bool Fill, bool Stroke) {
+  QPen pen = Stroke ? MakePen() : QPen(Qt::NoPen);
+  QBrush brush = Fill ? MakeBrush(State_.Brush) : QBrush(Qt::NoBrush);
+  if (!PreparePainter(pen, brush)) return;
   Painter_.drawPath(DevicePath);
+  Painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+namespace {
+
+// Rounds Num / Den (Den > 0) half away from zero.
+int64_t RoundDiv(int64_t Num, int64_t Den) { return Num >= 0 ? (2 * Num + Den) / (2 * Den) : -((-2 * Num + Den) / (2 * Den)); }
+
+// The pixels of the line from A up to, not including, B that can fall inside Bounds:
+// the line is clipped first, so a line across a huge space costs only what shows.
+void AppendLinePixels(QPoint A, QPoint B, const QRectF& Bounds, std::vector<QPoint>& Out) {
+  const int64_t dx = int64_t{B.x()} - A.x(), dy = int64_t{B.y()} - A.y();
+  const int64_t n = std::max(std::abs(dx), std::abs(dy));
+  if (n == 0) return;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {double(-dx), double(dx), double(-dy), double(dy)};
+  const double q[4] = {A.x() - Bounds.left(), Bounds.right() - A.x(), A.y() - Bounds.top(), Bounds.bottom() - A.y()};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+    if (t0 > t1) return;
+  }
+  const int64_t from = std::max<int64_t>(0, static_cast<int64_t>(std::floor(t0 * n)) - 1);
+  const int64_t to = std::min<int64_t>(n, static_cast<int64_t>(std::ceil(t1 * n)) + 1);
+  for (int64_t i = from; i < to; ++i)
+    Out.emplace_back(static_cast<int>(A.x() + RoundDiv(i * dx, n)), static_cast<int>(A.y() + RoundDiv(i * dy, n)));
+}
+
+}  // namespace
+
+void TGdiDevice::StrokeOpen(std::span<const QPointF> Points) {
+  if (Points.size() < 2) return;
+  QPen pen = MakePen();
+  if (InPath_ || pen.style() != Qt::SolidLine || pen.widthF() != 0) {
+    Draw(SnappedPolygon(Points, false), false, true);
+    return;
+  }
+  QBrush none(Qt::NoBrush);
+  pen.setCapStyle(Qt::SquareCap);  // a point with a flat cap would have no area
+  if (!PreparePainter(pen, none)) return;
+  const QRectF bounds = QRectF(Target_.rect()).adjusted(-1, -1, 1, 1);
+  std::vector<QPoint> pixels;
+  for (size_t i = 0; i + 1 < Points.size(); ++i) AppendLinePixels(Snap(Points[i]), Snap(Points[i + 1]), bounds, pixels);
+  if (!pixels.empty()) Painter_.drawPoints(pixels.data(), static_cast<int>(pixels.size()));
   Painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -154,15 +210,12 @@ void TGdiDevice::LineTo(QPointF P) {
     Path_.lineTo(Snap(P));
   } else {
     const QPointF line[2] = {State_.Position, P};
-    PaintPath(SnappedPolygon(line, false), false, true);
+    StrokeOpen(line);
   }
   State_.Position = P;
 }
 
-void TGdiDevice::Polyline(std::span<const QPointF> Points) {
-  if (Points.size() < 2) return;
-  Draw(SnappedPolygon(Points, false), false, true);
-}
+void TGdiDevice::Polyline(std::span<const QPointF> Points) { StrokeOpen(Points); }
 
 void TGdiDevice::PolylineTo(std::span<const QPointF> Points) {
   for (const QPointF& p : Points) LineTo(p);

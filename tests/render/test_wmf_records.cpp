@@ -3,6 +3,7 @@
 // rectangles, straight lines and bitmaps land on exact pixels.
 #include <gtest/gtest.h>
 
+#include "platform/Exceptions.h"
 #include "render/MetafileBytes.h"
 
 using namespace colvarin;
@@ -145,8 +146,11 @@ TEST(WmfRecords, ShapesLinesMappingAndBitmapsLandOnExactPixels) {
                    TWmfBuilder().Rec(SetWindowExt, {6, 8}).Pen(0, 0, kRed).Select(0).Rec(MoveTo, {5, 0}).Rec(LineTo, {5, 8}),
                    {"........", "........", "........", "........", "........", "RRRRRRRR"}, false});
   for (const ExactCase& c : cases) {
-    const TBitmap drawn = DrawOnWhite(c.Records.Build(8, 6, c.Placeable));
-    EXPECT_EQ(Art(drawn, kColors), c.Expected) << c.Name;
+    try {
+      EXPECT_EQ(Art(DrawOnWhite(c.Records.Build(8, 6, c.Placeable)), kColors), c.Expected) << c.Name;
+    } catch (const Exception& e) {
+      ADD_FAILURE() << c.Name << ": " << e.Message();
+    }
   }
 }
 
