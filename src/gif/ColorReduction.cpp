@@ -86,23 +86,52 @@ TMethodPalette MakeMethodPalette(TDIBReader& Reader, TReductionMethod Method, co
 
 std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Method, TDitherKind Dither,
                                             const TPalette* Palette, int Bits) {
+  return ReduceBitmapColors(Bitmap, Method, Dither, Palette, Bits, nullptr);
+}
+
+std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Method, TDitherKind Dither,
+                                            const TPalette* Palette, int Bits, TReducedRowSink* Rows) {
+  // The sink may read the rows until it is told they are done: on every way out
+  // that does not finish them, it hears so before the writer lets them go.
+  struct TAbandonRows {
+    TReducedRowSink* Rows;
+    ~TAbandonRows() {
+      if (Rows) Rows->RowsAbandoned();
+    }
+  };
   auto result = std::make_unique<TBitmap>();
   if (Method == rdNone) {
+    TAbandonRows abandon{Rows};
     result->Assign(&Bitmap);
     result->SetPixelFormat(pf24bit);
     return result;
   }
   TDIBReader reader(Bitmap, pf24bit);
   TMethodPalette method = MakeMethodPalette(reader, Method, Palette, Bits);
-  if (!method.Lookup || method.Lookup->ColorCount() == 0) return result;
+  if (!method.Lookup || method.Lookup->ColorCount() == 0) {
+    TAbandonRows abandon{Rows};
+    return result;
+  }
 
   const int width = Bitmap.Width();
   const int height = Bitmap.Height();
   std::unique_ptr<TDitherEngine> engine = CreateDitherEngine(Dither, width, *method.Lookup);
-  if (!engine) return result;
+  if (!engine) {
+    TAbandonRows abandon{Rows};
+    return result;
+  }
 
   TDIBWriter writer(*result, method.Palette.get(), height, width, pf8bit);
-  for (int y = 0; y < height; ++y) engine->DitherRow(reader.ScanLine(y), writer.ScanLine(y));
+  {
+    TAbandonRows abandon{Rows};
+    for (int y = 0; y < height; ++y) {
+      uint8_t* indexes = writer.ScanLine(y);
+      engine->DitherRow(reader.ScanLine(y), indexes);
+      if (Rows) Rows->RowDone(y, indexes);
+    }
+    if (Rows) Rows->RowsFinished();
+    abandon.Rows = nullptr;
+  }
   writer.Commit();
   return result;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "gif/DIB.h"
+#include "gif/FrameEncoding.h"
 #include "gif/GIFTypes.h"
 #include "platform/Bitmap.h"
 #include "platform/Palette.h"
@@ -26,5 +27,10 @@ TPaletteHandle OctreePaletteForBitmap(TBitmap& Bitmap, int Colors, int TreeDepth
 // bitmap.
 std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Method, TDitherKind Dither,
                                             const TPalette* Palette, int Bits);
+// The same, handing each row of indexes to Rows as soon as it is final (not for
+// rdNone). Rows hears RowsFinished before the result takes the rows over, or
+// RowsAbandoned when the reduction fails or gives an empty bitmap.
+std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Method, TDitherKind Dither,
+                                            const TPalette* Palette, int Bits, TReducedRowSink* Rows);
 
 }  // namespace colvarin

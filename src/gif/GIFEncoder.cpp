@@ -44,6 +44,11 @@ void TGIFEncoder::BadPixel() { throw GIFException(sBadPixelValue); }
 
 template <class F>
 bool TGIFEncoder::WalkPixels(F&& Visit) {
+  if (Rows_ != nullptr) {
+    for (int row = 0; row < Height_; ++row)
+      if (!Visit((*Rows_)(row), static_cast<int64_t>(Width_))) return false;
+    return true;
+  }
   if (!Interlaced_) return Visit(Pixels_, static_cast<int64_t>(Width_) * Height_);
   static constexpr int kFirst[4] = {0, 4, 2, 1};
   static constexpr int kStep[4] = {8, 8, 4, 2};
@@ -55,6 +60,28 @@ bool TGIFEncoder::WalkPixels(F&& Visit) {
 
 void TGIFEncoder::EncodeFrame(TStream& Stream, int Bits, int IndexLimit, const uint8_t* Pixels,
                               bool Interlaced, int Height, int Width) {
+  Pixels_ = Pixels;
+  Rows_ = nullptr;
+  Interlaced_ = Interlaced;
+  WriteImageData(Stream, Bits, IndexLimit, Pixels != nullptr, Height, Width);
+}
+
+void TGIFEncoder::EncodeRows(TStream& Stream, int Bits, int IndexLimit,
+                             const std::function<const uint8_t*(int Row)>& Row, int Height, int Width) {
+  Pixels_ = nullptr;
+  Rows_ = &Row;
+  Interlaced_ = false;
+  try {
+    WriteImageData(Stream, Bits, IndexLimit, true, Height, Width);
+  } catch (...) {
+    Rows_ = nullptr;
+    throw;
+  }
+  Rows_ = nullptr;
+}
+
+void TGIFEncoder::WriteImageData(TStream& Stream, int Bits, int IndexLimit, bool HavePixels, int Height,
+                                 int Width) {
   CodeSize_ = Bits < 2 ? 2 : Bits;
   Stream.WriteByte(static_cast<uint8_t>(CodeSize_));
   InitialCodeWidth_ = CodeWidth_ = CodeSize_ + 1;
@@ -65,15 +92,13 @@ void TGIFEncoder::EncodeFrame(TStream& Stream, int Bits, int IndexLimit, const u
   BitBucket_ = 0;
   BitCount_ = 0;
   IndexLimit_ = IndexLimit;
-  Pixels_ = Pixels;
-  Interlaced_ = Interlaced;
   Height_ = Height;
   Width_ = Width;
   TGIFWriter writer(Stream);
   writer.OnWarning = OnWarning;
   Writer_ = &writer;
   try {
-    if (Pixels && Height > 0 && Width > 0) EncodePixels();
+    if (HavePixels && Height > 0 && Width > 0) EncodePixels();
     EmitCode(EndCode_);
   } catch (...) {
     // What was compressed so far stays in the stream, without terminator.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,10 @@ public:
   // Writes the code size byte, the sub-blocks of the codes and the terminator.
   void EncodeFrame(TStream& Stream, int Bits, int IndexLimit, const uint8_t* Pixels, bool Interlaced,
                    int Height, int Width);
+  // The same for a frame that is not interlaced, whose rows come one by one, top
+  // first: Row(y) answers row y's Width pixels once they are there (it may wait).
+  void EncodeRows(TStream& Stream, int Bits, int IndexLimit, const std::function<const uint8_t*(int Row)>& Row,
+                  int Height, int Width);
 
   TGIFWarning OnWarning;
 
@@ -67,16 +72,19 @@ protected:
   virtual void EncodePixels() = 0;
 
   // Calls Visit(row pointer, count) for each stretch of pixels in walk order: the whole
-  // frame at once, or row by row in the four interlace passes.
+  // frame at once, row by row from a row source, or row by row in the four interlace
+  // passes. The codes do not depend on where the stretches end.
   template <class F>
   bool WalkPixels(F&& Visit);
   [[noreturn]] static void BadPixel();
+  void WriteImageData(TStream& Stream, int Bits, int IndexLimit, bool HavePixels, int Height, int Width);
 
   int IndexLimit_ = 0;
   int CodeSize_ = 0;
   int Width_ = 0, Height_ = 0;
   bool Interlaced_ = false;
   const uint8_t* Pixels_ = nullptr;
+  const std::function<const uint8_t*(int Row)>* Rows_ = nullptr;
   TGIFWriter* Writer_ = nullptr;
   uint32_t BitBucket_ = 0;
   int BitCount_ = 0;

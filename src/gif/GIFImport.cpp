@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gif/ColorReduction.h"
+#include "gif/FrameEncoding.h"
 #include "gif/GIFImage.h"
 #include "gif/ImportMasks.h"
 #include "gif/ImportRows.h"
@@ -147,6 +148,7 @@ void TGIFSubImage::AssignBitmap(const TBitmap& Bitmap) {
   SetFrameBounds(0, 0, Bitmap.Width(), Bitmap.Height());
 
   const TPixelFormat format = Bitmap.PixelFormat();
+  std::unique_ptr<TBackgroundFrameEncoder> encoder;
   if (format == pf1bit || format == pf4bit || format == pf8bit) {
     FrameBitmap_ = std::make_unique<TBitmap>();
     FrameBitmap_->Assign(&Bitmap);
@@ -154,15 +156,20 @@ void TGIFSubImage::AssignBitmap(const TBitmap& Bitmap) {
     const TReductionMethod method = Picture_ ? Picture_->ReductionMethod : GIFImageDefaultColorReduction;
     const TDitherKind dither = Picture_ ? Picture_->DitherKind : GIFImageDefaultDitherMode;
     const int bits = Picture_ ? Picture_->PaletteBits : GIFImageDefaultColorReductionBits;
+    // The reduced bitmap's colour table has 256 entries, so the local map made from
+    // it will too: the rows can be compressed for 8 bits while they are dithered.
+    if (method != rdNone && TBackgroundFrameEncoder::WorthIt(Width(), Height()))
+      encoder = std::make_unique<TBackgroundFrameEncoder>(
+          TEncodingParams{8, 256, Picture_ ? Picture_->CompressionKind : ckLZW, Width(), Height()});
     if (format == pf24bit) {
       // Only read: a 24-bit bitmap needs no conversion.
-      FrameBitmap_ = ReduceBitmapColors(const_cast<TBitmap&>(Bitmap), method, dither, nullptr, bits);
+      FrameBitmap_ = ReduceBitmapColors(const_cast<TBitmap&>(Bitmap), method, dither, nullptr, bits, encoder.get());
     } else {
       // The caller's bitmap is left in its own format; the reduction works on a 24-bit copy.
       TBitmap work;
       work.Assign(&Bitmap);
       work.SetPixelFormat(pf24bit);
-      FrameBitmap_ = ReduceBitmapColors(work, method, dither, nullptr, bits);
+      FrameBitmap_ = ReduceBitmapColors(work, method, dither, nullptr, bits, encoder.get());
     }
   }
 
@@ -178,6 +185,7 @@ void TGIFSubImage::AssignBitmap(const TBitmap& Bitmap) {
     ReportConverting(*this, TProgressStage::psEnding, 0);
     throw;
   }
+  if (encoder) Encoding_ = encoder->Take();
   ReportConverting(*this, TProgressStage::psEnding, 100, Picture_ && Picture_->PaletteModified());
 }
 

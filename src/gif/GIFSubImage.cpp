@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gif/GIFDecoder.h"
+#include "gif/FrameEncoding.h"
 #include "gif/GIFEncoder.h"
 #include "gif/GIFException.h"
 #include "gif/GIFExtensions.h"
@@ -136,6 +137,7 @@ void TGIFSubImage::SetPixelData(std::span<const uint8_t> Pixels) {
 }
 
 void TGIFSubImage::FreePixels() {
+  Encoding_.reset();
   PixelData_.clear();
   PixelData_.shrink_to_fit();
 }
@@ -206,7 +208,12 @@ void TGIFSubImage::Encode(TStream& Stream) {
     bits = Picture_ ? Picture_->MaxBitsPerPixel() : 8;
     limit = 1 << bits;
   }
-  auto encoder = CreateEncoder(Picture_ ? Picture_->CompressionKind : ckLZW);
+  const TCompressionKind kind = Picture_ ? Picture_->CompressionKind : ckLZW;
+  if (Encoding_ && !Interlaced() && Encoding_->Fits({bits, limit, kind, Width(), Height()}, PixelData_)) {
+    Stream.WriteBuffer(Encoding_->Bytes().data(), static_cast<int64_t>(Encoding_->Bytes().size()));
+    return;
+  }
+  auto encoder = CreateEncoder(kind);
   if (Picture_) encoder->OnWarning = Picture_->WarningHandler();
   encoder->EncodeFrame(Stream, bits, limit, PixelData_.empty() ? nullptr : PixelData_.data(), Interlaced(),
                        Height(), Width());

@@ -17,6 +17,7 @@ class TBitmap;
 class TCanvas;
 class TGraphic;
 class TGIFGraphicControlExtension;
+class TFrameEncoding;
 
 // The ten bytes of the image descriptor, as in the file.
 struct TGIFImageDescriptor {
@@ -140,6 +141,9 @@ private:
   std::unique_ptr<TPalette> LocalPalette_;
   TGIFLocalColorMap LocalMap_;
   TGIFExtensionList Extensions_;
+  // Image data compressed while the import made the pixels; used by Encode only
+  // while it still fits the pixels.
+  std::unique_ptr<TFrameEncoding> Encoding_;
 };
 
 class TGIFImageList : public TGIFList {
