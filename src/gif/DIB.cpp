@@ -1,30 +1,23 @@
 #include "gif/DIB.h"
 
 #include <algorithm>
-#include <new>
 
 #include "gif/GIFException.h"
+#include "platform/ByteOrder.h"
+#include "platform/CheckedSize.h"
 #include "platform/Exceptions.h"
+#include "platform/OutOfMemory.h"
 #include "platform/Stream.h"
 
 namespace colvarin {
 
 namespace {
 constexpr size_t kFileHeaderSize = 14;
-
-void PutWord(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void PutDWord(uint8_t* p, uint32_t v) {
-  PutWord(p, v & 0xFFFF);
-  PutWord(p + 2, v >> 16);
-}
+constexpr const char* kNoMemory = "Failed to allocate memory for GIF DIB";
 }  // namespace
 
 int AlignedRowBytes(int Count, int BitsPerPixel, int Alignment) {
-  const int64_t bits = static_cast<int64_t>(Count) * BitsPerPixel;
-  return static_cast<int>(((bits + Alignment - 1) & ~static_cast<int64_t>(Alignment - 1)) >> 3);
+  return static_cast<int>(AlignedBytes(Count, BitsPerPixel, Alignment));
 }
 
 int BitsForColorCount(int Colors) {
@@ -65,33 +58,28 @@ void TDIBWriter::AllocateDIB() {
   const int64_t rowBytes = AlignedRowBytes(Width_, BitCount(), 32);
   const int64_t height = Height_;
   const size_t header = HeaderSize();
-  if (rowBytes * height > kMaxBitmapBytes)
-    throw EOutOfMemory("Failed to allocate memory for GIF DIB");
-  const size_t pixels = static_cast<size_t>(rowBytes * height);
-  try {
-    File_.assign(kFileHeaderSize + header + pixels, 0);
-  } catch (const std::bad_alloc&) {
-    ReleaseDIB();
-    throw EOutOfMemory("Failed to allocate memory for GIF DIB");
-  }
+  const auto pixelBytes = MulWithin(rowBytes, height, kMaxBitmapBytes);
+  if (!pixelBytes) throw EOutOfMemory(kNoMemory);
+  const size_t pixels = static_cast<size_t>(*pixelBytes);
+  TranslateOutOfMemory([&] { File_.assign(kFileHeaderSize + header + pixels, 0); }, kNoMemory);
   RowBytes_ = static_cast<int>(rowBytes);
 
-  uint8_t* f = File_.data();
-  PutWord(f, 0x4D42);
-  PutDWord(f + 2, static_cast<uint32_t>(File_.size()));
-  PutDWord(f + 10, static_cast<uint32_t>(kFileHeaderSize + header));
+  const std::span<uint8_t> f = File_;
+  StoreLE16(f, 0, 0x4D42);
+  StoreLE32(f, 2, static_cast<uint32_t>(File_.size()));
+  StoreLE32(f, 10, static_cast<uint32_t>(kFileHeaderSize + header));
 
-  uint8_t* info = f + kFileHeaderSize;
-  PutDWord(info, 40);
-  PutDWord(info + 4, static_cast<uint32_t>(Width_));
-  PutDWord(info + 8, static_cast<uint32_t>(Height_));  // positive: rows stored bottom-up
-  PutWord(info + 12, 1);
-  PutWord(info + 14, static_cast<uint32_t>(BitCount()));
+  const std::span<uint8_t> info = f.subspan(kFileHeaderSize);
+  StoreLE32(info, 0, 40);
+  StoreLE32(info, 4, static_cast<uint32_t>(Width_));
+  StoreLE32(info, 8, static_cast<uint32_t>(Height_));  // positive: rows stored bottom-up
+  StoreLE16(info, 12, 1);
+  StoreLE16(info, 14, static_cast<uint16_t>(BitCount()));
   if (PixelFormat_ == pf8bit) {
     int n = 0;
     if (Palette_ != nullptr && Palette_->Count() > 0) {
       n = std::min(Palette_->Count(), 256);
-      uint8_t* table = info + 40;
+      const std::span<uint8_t> table = info.subspan(40);
       for (int i = 0; i < n; ++i) {
         const TPaletteEntry& e = (*Palette_)[i];
         table[i * 4 + 0] = e.peBlue;
@@ -99,10 +87,10 @@ void TDIBWriter::AllocateDIB() {
         table[i * 4 + 2] = e.peRed;
       }
     }
-    PutDWord(info + 32, 256);
-    PutDWord(info + 36, static_cast<uint32_t>(n));
+    StoreLE32(info, 32, 256);
+    StoreLE32(info, 36, static_cast<uint32_t>(n));
   }
-  Pixels_ = f + kFileHeaderSize + header;
+  Pixels_ = f.subspan(kFileHeaderSize + header).data();
 }
 
 void TDIBWriter::EnsureDIB() {

@@ -2,12 +2,13 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <new>
 
 #include <jpeglib.h>
 
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
+#include "platform/CheckedSize.h"
+#include "platform/OutOfMemory.h"
 
 namespace colvarin {
 
@@ -71,10 +72,7 @@ void CheckDeclaredSize(const jpeg_decompress_struct& cinfo, size_t DataSize) {
   if (!cinfo.arith_code && blocks > uint64_t{DataSize} * 8)
     throw EJPEG("JPEG data too short for a " + std::to_string(cinfo.image_width) + " x " +
                 std::to_string(cinfo.image_height) + " picture");
-  const uint64_t bytes = uint64_t{cinfo.image_width} * cinfo.image_height * 3;
-  if (bytes > static_cast<uint64_t>(kMaxBitmapBytes))
-    throw EOutOfMemory(Format(SBitmapTooLarge, {std::to_string(cinfo.image_width),
-                                                std::to_string(cinfo.image_height)}));
+  CheckedImageBytes(cinfo.image_width, cinfo.image_height, 24);
 }
 
 // CMYK to BGR. Adobe's files store the inks inverted (0 = full ink).
@@ -116,12 +114,10 @@ void DecodeJpeg(std::span<const uint8_t> Data, TBitmap& Bitmap, bool* Grayscale,
   const int width = static_cast<int>(cinfo.output_width);
   const int height = static_cast<int>(cinfo.output_height);
   TBitmap out;
-  try {
+  TranslateOutOfMemory([&] {
     out.SetPixelFormat(pf24bit);
     out.SetSize(width, height);
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory(SOutOfMemory);
-  }
+  });
   std::vector<JSAMPROW> rows(static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) rows[static_cast<size_t>(y)] = out.ScanLine(y);
   std::vector<uint8_t> cmykRow(cmyk ? static_cast<size_t>(width) * 4 : 0);
@@ -167,7 +163,7 @@ void TJPEGImage::LoadFromStream(TStream& Stream) {
   const int64_t size = Stream.Remaining();
   if (size <= 0) throw EJPEG("Empty input file");
   if (static_cast<uint64_t>(size) > static_cast<uint64_t>(kMaxBitmapBytes)) throw EOutOfMemory(SOutOfMemory);
-  std::vector<uint8_t> data(static_cast<size_t>(size));
+  std::vector<uint8_t> data = AllocateBytes(size);
   Stream.ReadBuffer(data.data(), size);
   auto bitmap = std::make_unique<TBitmap>();
   bool grayscale = false, progressive = false;

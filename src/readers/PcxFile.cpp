@@ -2,37 +2,28 @@
 
 #include <algorithm>
 
+#include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
+#include "platform/OutOfMemory.h"
 
 namespace colvarin {
-
-namespace {
-
-uint16_t Word(std::span<const uint8_t> B, size_t At) { return static_cast<uint16_t>(B[At] | (B[At + 1] << 8)); }
-
-void PutWord(std::span<uint8_t> B, size_t At, uint16_t V) {
-  B[At] = static_cast<uint8_t>(V);
-  B[At + 1] = static_cast<uint8_t>(V >> 8);
-}
-
-}  // namespace
 
 void TPCXHeader::Read(std::span<const uint8_t, kSize> B) {
   Manufacturer = B[0];
   Version = B[1];
   Encoding = B[2];
   BitsPerPixel = B[3];
-  XMin = Word(B, 4);
-  YMin = Word(B, 6);
-  XMax = Word(B, 8);
-  YMax = Word(B, 10);
-  HDpi = Word(B, 12);
-  VDpi = Word(B, 14);
+  XMin = LoadLE16(B, 4);
+  YMin = LoadLE16(B, 6);
+  XMax = LoadLE16(B, 8);
+  YMax = LoadLE16(B, 10);
+  HDpi = LoadLE16(B, 12);
+  VDpi = LoadLE16(B, 14);
   std::copy_n(B.begin() + 16, 48, ColorMap.begin());
   Reserved = B[64];
   NPlanes = B[65];
-  BytesPerLine = Word(B, 66);
-  PaletteInfo = Word(B, 68);
+  BytesPerLine = LoadLE16(B, 66);
+  PaletteInfo = LoadLE16(B, 68);
   std::copy_n(B.begin() + 70, 58, Filler.begin());
 }
 
@@ -42,17 +33,17 @@ std::array<uint8_t, TPCXHeader::kSize> TPCXHeader::Bytes() const {
   b[1] = Version;
   b[2] = Encoding;
   b[3] = BitsPerPixel;
-  PutWord(b, 4, XMin);
-  PutWord(b, 6, YMin);
-  PutWord(b, 8, XMax);
-  PutWord(b, 10, YMax);
-  PutWord(b, 12, HDpi);
-  PutWord(b, 14, VDpi);
+  StoreLE16(b, 4, XMin);
+  StoreLE16(b, 6, YMin);
+  StoreLE16(b, 8, XMax);
+  StoreLE16(b, 10, YMax);
+  StoreLE16(b, 12, HDpi);
+  StoreLE16(b, 14, VDpi);
   std::copy(ColorMap.begin(), ColorMap.end(), b.begin() + 16);
   b[64] = Reserved;
   b[65] = NPlanes;
-  PutWord(b, 66, BytesPerLine);
-  PutWord(b, 68, PaletteInfo);
+  StoreLE16(b, 66, BytesPerLine);
+  StoreLE16(b, 68, PaletteInfo);
   std::copy(Filler.begin(), Filler.end(), b.begin() + 70);
   return b;
 }
@@ -78,7 +69,7 @@ void TPCXFile::LoadFromStream(TStream& Stream) {
   if (Bits_ != 1 && Bits_ != 8 && Bits_ != 24) throw Exception(SPCXUnsupported);
 
   const int64_t remaining = std::max<int64_t>(0, Stream.Remaining());
-  std::vector<uint8_t> rest(static_cast<size_t>(remaining));
+  std::vector<uint8_t> rest = AllocateBytes(remaining);
   Stream.ReadBuffer(rest.data(), remaining);
   HasPalette_ = false;
   PaletteBlock_.fill(0);

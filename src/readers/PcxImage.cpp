@@ -7,6 +7,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Exceptions.h"
 #include "platform/Picture.h"
+#include "platform/StreamBudget.h"
 #include "readers/PcxRunLength.h"
 
 namespace colvarin {
@@ -14,8 +15,8 @@ namespace colvarin {
 namespace {
 
 constexpr size_t kPlaneRowSize = 4096;
-// A run of two bytes gives at most 63 pixels bytes.
-constexpr int64_t kMaxRunLengthRatio = 32;
+// A run of two bytes gives at most 63 pixel bytes.
+constexpr TExpansion kPCXRunLength{32, 1};
 
 }  // namespace
 
@@ -78,7 +79,7 @@ size_t DecodedLineLength(const TPCXFile& File, size_t RowLength) {
 // is cut short; it is refused before the picture is allocated.
 void CheckDataSuffices(const TPCXFile& File, int Rows, int Planes, size_t LineLength) {
   const int64_t needed = int64_t{Rows} * Planes * static_cast<int64_t>(LineLength);
-  if (needed > kMaxRunLengthRatio * (static_cast<int64_t>(File.Data().size()) + 1)) throw EReadError(SReadError);
+  if (!CanYield(static_cast<int64_t>(File.Data().size()), needed, kPCXRunLength)) throw EReadError(SReadError);
 }
 
 }  // namespace

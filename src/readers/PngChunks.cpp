@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/OutOfMemory.h"
+#include "platform/StreamBudget.h"
 #include "readers/PngCrc.h"
 #include "readers/PngErrors.h"
 #include "readers/PngHeader.h"
@@ -16,8 +18,8 @@ namespace colvarin {
 
 void TChunk::LoadFromStream(TStream& Stream, uint32_t Size) {
   // A chunk longer than the rest of the file cannot be read whole: its CRC cannot match.
-  if (static_cast<int64_t>(Size) + 4 > Stream.Remaining()) throw EPngInvalidCRC(EPngInvalidCRCText);
-  Data_.resize(Size);
+  if (!CanYield(Stream, int64_t{Size} + 4)) throw EPngInvalidCRC(EPngInvalidCRCText);
+  TranslateOutOfMemory([&] { Data_.resize(Size); });
   uint8_t crc[4];
   if (Stream.Read(Data_.data(), Size) != Size || Stream.Read(crc, 4) != 4)
     throw EPngInvalidCRC(EPngInvalidCRCText);
@@ -55,7 +57,7 @@ void TChunktRNS::Interpret(TStream&) {
 
 void TChunkgAMA::Interpret(TStream&) {
   if (Data_.size() < 4) return;
-  Gamma_ = ReadBigEndian32(Data_);
+  Gamma_ = LoadBE32(Data_);
   if (Gamma_ == 0) return;
   auto& lut = Owner().GammaLUT();
   auto& inverse = Owner().InverseGammaLUT();
@@ -70,14 +72,14 @@ void TChunkgAMA::Interpret(TStream&) {
 
 void TChunkpHYs::Interpret(TStream&) {
   if (Data_.size() != 9) return;
-  PPUnitX_ = ReadBigEndian32({Data_.data(), 4});
-  PPUnitY_ = ReadBigEndian32({Data_.data() + 4, 4});
+  PPUnitX_ = LoadBE32(Data_, 0);
+  PPUnitY_ = LoadBE32(Data_, 4);
   UnitType_ = Data_[8];
 }
 
 void TChunktIME::Interpret(TStream&) {
   if (Data_.size() != 7) return;
-  Year_ = static_cast<uint16_t>((Data_[0] << 8) | Data_[1]);
+  Year_ = LoadBE16(Data_);
   Month_ = Data_[2];
   Day_ = Data_[3];
   Hour_ = Data_[4];

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "platform/Stream.h"
 #include "platform/Types.h"
 
@@ -17,10 +18,7 @@ namespace colvarin {
 class TPNGObject;
 
 // Reads a 32-bit big-endian value (PNG's byte order).
-inline uint32_t ReadBigEndian32(std::span<const uint8_t> B) {
-  return (static_cast<uint32_t>(B[0]) << 24) | (static_cast<uint32_t>(B[1]) << 16) |
-         (static_cast<uint32_t>(B[2]) << 8) | B[3];
-}
+inline uint32_t ReadBigEndian32(std::span<const uint8_t> B) { return LoadBE32(B); }
 
 class TChunk : public TObject {
 public:

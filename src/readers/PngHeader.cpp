@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/ByteOrder.h"
+#include "platform/CheckedSize.h"
 #include "platform/Exceptions.h"
+#include "platform/StreamBudget.h"
 #include "readers/PngErrors.h"
 #include "readers/PngObject.h"
 
@@ -50,15 +53,15 @@ TPixelFormat FormatOfBits(int Bits) {
 }
 
 // Deflate expands its input at most 1032 times.
-constexpr int64_t kMaxInflateRatio = 1032;
+constexpr TExpansion kInflate{1032, 1};
 
 }  // namespace
 
 void TChunkIHDR::Interpret(TStream& Stream) {
   if (Data_.size() < 13) throw EPngInvalidIHDR(EPngInvalidIHDRText);
   const std::span<const uint8_t> d = Data_;
-  Width_ = ReadBigEndian32(d.subspan(0, 4));
-  Height_ = ReadBigEndian32(d.subspan(4, 4));
+  Width_ = LoadBE32(d, 0);
+  Height_ = LoadBE32(d, 4);
   BitDepth_ = d[8];
   ColorType_ = d[9];
   CompressionMethod_ = d[10];
@@ -74,9 +77,8 @@ void TChunkIHDR::Interpret(TStream& Stream) {
 
   // Every complete image inflates to at least its packed rows; a file too short to hold
   // them even at deflate's best ratio is cut short, and is refused before anything is allocated.
-  const int64_t rowBytes = (int64_t{Width_} * BitDepth_ * PngSamples(ColorType_) + 7) / 8;
-  if (rowBytes * Height_ > kMaxInflateRatio * (Stream.Remaining() + 1))
-    throw EPngUnexpectedEnd(EPngUnexpectedEndText);
+  const int64_t rowBytes = CheckedRowBytes(Width_, int64_t{BitDepth_} * PngSamples(ColorType_));
+  if (!CanYield(Stream, rowBytes * Height_, kInflate)) throw EPngUnexpectedEnd(EPngUnexpectedEndText);
   const int bits = PngBitmapBits(ColorType_, BitDepth_);
   const int64_t imageBytes = AlignedBytes(Width_, bits, 32) * Height_;
   int64_t total = imageBytes;

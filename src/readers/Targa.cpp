@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 #include "platform/Picture.h"
@@ -53,10 +54,10 @@ void TTarga::ReadColorMap(TStream& Stream) {
   const auto got = static_cast<size_t>(std::max<int64_t>(0, Stream.Read(map.data(), static_cast<int64_t>(map.size())))) / size;
   const size_t kept = std::min<size_t>(got, kColorTableSize);
   for (size_t i = 0; i < kept; ++i) {
-    const uint8_t* e = &map[i * size];
+    const std::span<const uint8_t> e(&map[i * size], static_cast<size_t>(size));
     TTargaColor& c = ColorTable_[i];
     if (size == 2) {
-      const unsigned w = e[0] | (e[1] << 8);
+      const unsigned w = LoadLE16(e);
       c = {static_cast<uint8_t>(((w >> 10) & 31) << 3), static_cast<uint8_t>(((w >> 5) & 31) << 3),
            static_cast<uint8_t>((w & 31) << 3), 0};
     } else {
@@ -85,7 +86,7 @@ void TTarga::ConvertRow(const uint8_t* Source, size_t Bytes, int ScanLine) {
         const uint8_t* p = Source + j * bpp;
         uint8_t* o = out + 4 * j;
         if (bpp == 2) {
-          const unsigned w = p[0] | (p[1] << 8);
+          const unsigned w = LoadLE16({p, 2});
           o[0] = static_cast<uint8_t>((w & 31) << 3);
           o[1] = static_cast<uint8_t>(((w >> 5) & 31) << 3);
           o[2] = static_cast<uint8_t>(((w >> 10) & 31) << 3);

@@ -3,22 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Bitmap.h"
+#include "platform/ByteOrder.h"
+#include "platform/CheckedSize.h"
+#include "platform/StreamBudget.h"
 
 namespace colvarin {
 
 void TTargaHeader::Read(std::span<const uint8_t, kSize> B) {
-  const auto word = [&](size_t at) { return static_cast<uint16_t>(B[at] | (B[at + 1] << 8)); };
   IDLength = B[0];
   ColorMapType = B[1];
   ImageType = B[2];
-  ColorMapStart = word(3);
-  ColorMapLength = word(5);
+  ColorMapStart = LoadLE16(B, 3);
+  ColorMapLength = LoadLE16(B, 5);
   ColorMapEntrySize = B[7];
-  XOrigin = word(8);
-  YOrigin = word(10);
-  Width = word(12);
-  Height = word(14);
+  XOrigin = LoadLE16(B, 8);
+  YOrigin = LoadLE16(B, 10);
+  Width = LoadLE16(B, 12);
+  Height = LoadLE16(B, 14);
   PixelDepth = B[16];
   ImageDescriptor = B[17];
 }
@@ -96,9 +97,9 @@ void EncodeTargaPackets(std::span<const uint8_t> Row, int BytesPerPixel, std::ve
 }
 
 bool TargaSizeFitsStream(int Width, int Height, int64_t Available) {
-  const int64_t pixels = int64_t{Width} * Height;
-  if (pixels * 4 > kMaxBitmapBytes) return false;
-  return pixels <= 64 * (std::max<int64_t>(Available, 0) + 1024);
+  // Counted in pixels: a packet of two bytes gives up to 128 of them.
+  constexpr TExpansion kPackets{64, 1024};
+  return BitmapFits(Width, Height, 32) && CanYield(Available, int64_t{Width} * Height, kPackets);
 }
 
 }  // namespace colvarin

@@ -4,7 +4,9 @@
 #include <array>
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
+#include "platform/StreamBudget.h"
 #include "readers/TargaFormat.h"
 
 namespace colvarin {
@@ -39,9 +41,9 @@ TPalette ReadPalette(TStream& Stream, const TTargaHeader& Header) {
   Stream.ReadBuffer(map.data(), static_cast<int64_t>(map.size()));
   const size_t kept = std::min<size_t>(Header.ColorMapLength, kMaxPaletteEntries);
   for (size_t i = 0; i < kept; ++i) {
-    const uint8_t* e = &map[i * size];
+    const std::span<const uint8_t> e(&map[i * size], size);
     if (size == 2) {
-      const unsigned w = e[0] | (e[1] << 8);
+      const unsigned w = LoadLE16(e);
       entries.push_back({static_cast<uint8_t>(((w >> 10) & 31) * 8), static_cast<uint8_t>(((w >> 5) & 31) * 8),
                          static_cast<uint8_t>((w & 31) * 8), 0});
     } else {
@@ -81,7 +83,7 @@ void TTargaGraphic::LoadFromStream(TStream& Stream) {
   const bool plain = header.ImageType >= 1 && header.ImageType <= 3 && bpp > 0;
   const bool packed = header.ImageType >= 9 && header.ImageType <= 11 && bpp > 0;
   // Uncompressed rows that the file cannot hold would fail when read: fail before allocating.
-  if (plain && static_cast<int64_t>(rowSize) * height > Stream.Remaining()) throw Exception(STargaInvalidImage);
+  if (plain && !CanYield(Stream, static_cast<int64_t>(rowSize) * height)) throw Exception(STargaInvalidImage);
   if (!TargaSizeFitsStream(width, height, Stream.Remaining())) throw Exception(STargaInvalidImage);
   SetSize(0, 0);
   SetSize(width, height);
