@@ -25,7 +25,10 @@ void ClearPicture(TPicture& Picture) { Picture.SetGraphic(static_cast<const TGra
 }  // namespace
 
 // " Effacer " on the source pane: the adjustments stay.
-void TPrincipalForm::Image6Click() { ClearPicture(Image1->PictureOriginal()); }
+void TPrincipalForm::Image6Click() {
+  Image1->SetAnimation(nullptr);
+  ClearPicture(Image1->PictureOriginal());
+}
 
 // " Rafraîchir ": back to the picture without adjustments; the file is not read again.
 void TPrincipalForm::Image31Click() { ResetSliders(); }
@@ -39,6 +42,8 @@ void TPrincipalForm::Image8Click() {
 
 void TPrincipalForm::LoadSourcePicture(const std::string& FileName) {
   TPicture& source = Image1->PictureOriginal();
+  // The animation of the previous picture stops before that picture goes.
+  Image1->SetAnimation(nullptr);
   ClearPicture(source);
   try {
     source.LoadFromFile(FileName);
@@ -46,6 +51,16 @@ void TPrincipalForm::LoadSourcePicture(const std::string& FileName) {
     // Not a picture this program reads: the pane stays empty, without a message.
     ClearPicture(source);
   }
+  UpdateSourceAnimation();
+}
+
+void TPrincipalForm::UpdateSourceAnimation() {
+  const bool adjusted =
+      TrackBarLUMINOSITE->Position() != 0 || TrackBarCONTRASTE->Position() != 0 || TrackBarSATURATION->Position() != 0;
+  if (adjusted)
+    Image1->SetAnimation(nullptr);
+  else if (Image1->Animation() == nullptr)
+    Image1->SetAnimation(TPictureView::AnimationOf(Image1->PictureOriginal().Graphic()));
 }
 
 void TPrincipalForm::ResetSliders() {
@@ -116,16 +131,19 @@ void TPrincipalForm::PopupMenu1Popup() {
 void TPrincipalForm::TrackBarLUMINOSITEChange() {
   Image1->SetPicBrightness(TrackBarLUMINOSITE->Position());
   LabelLUMINOSITE->setText(QString::number(TrackBarLUMINOSITE->Position()));
+  UpdateSourceAnimation();
 }
 
 void TPrincipalForm::TrackBarCONTRASTEChange() {
   Image1->SetPicContrast(TrackBarCONTRASTE->Position());
   LabelCONTRASTE->setText(QString::number(TrackBarCONTRASTE->Position()));
+  UpdateSourceAnimation();
 }
 
 void TPrincipalForm::TrackBarSATURATIONChange() {
   Image1->SetPicSaturation(TrackBarSATURATION->Position());
   LabelSATURATION->setText(QString::number(TrackBarSATURATION->Position()));
+  UpdateSourceAnimation();
 }
 
 // The sliders are worked with the mouse; the keyboard focus goes to the panel.

@@ -136,6 +136,8 @@ private:
   // Step of "Ouvrir" after the dialog: the file becomes the source picture.
   void LoadSourcePicture(const std::string& FileName);
   void ResetSliders();
+  // The left pane plays a GIF of several frames while it shows it without adjustments.
+  void UpdateSourceAnimation();
   // The adjusted picture as a GIF, shown in the result pane (its own copy).
   std::unique_ptr<TGIFImage> ConvertToResultPane();
   // Folder and proposed name of the save dialog, from the current file name.

@@ -25,9 +25,19 @@ TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {
   SetSynchronizeWakeup([this] {
     QMetaObject::invokeMethod(this, [] { CheckSynchronize(); }, Qt::QueuedConnection);
   });
+  // An error that ended a background thread's work (an animation that cannot be drawn)
+  // is shown by the standard error box once the event loop is free again: it is handed
+  // over while the main thread winds the thread up, maybe inside a paint.
+  SetThreadErrorHandler([this](std::exception_ptr Error) {
+    QMetaObject::invokeMethod(this, [Error] { RunCommand([Error] { std::rethrow_exception(Error); }); },
+                              Qt::QueuedConnection);
+  });
 }
 
-TApplication::~TApplication() { SetSynchronizeWakeup(nullptr); }
+TApplication::~TApplication() {
+  SetThreadErrorHandler(nullptr);
+  SetSynchronizeWakeup(nullptr);
+}
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
   bool handled = false;

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "gif/GIFImage.h"
 #include "platform/Canvas.h"
 #include "ui/BitmapImage.h"
 
@@ -11,6 +12,43 @@ namespace colvarin {
 TPictureView::TPictureView(QWidget* Parent) : QWidget(Parent), Cache_(0, 0, pf24bit) {
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TPictureView::~TPictureView() {
+  // Painters still call back while they stop: none may reach a view being destroyed.
+  if (Animation_) Animation_->OnChange = nullptr;
+  Animation_.reset();
+}
+
+void TPictureView::SetAnimation(std::unique_ptr<TGIFImage> Animation) {
+  if (Animation_) {
+    Animation_->OnChange = nullptr;
+    Animation_.reset();
+  }
+  Animation_ = std::move(Animation);
+  if (Animation_) Animation_->OnChange = [this](TObject*) { Invalidate(); };
+  Invalidate();
+}
+
+std::unique_ptr<TGIFImage> TPictureView::AnimationOf(const TGraphic* Graphic) {
+  const auto* gif = dynamic_cast<const TGIFImage*>(Graphic);
+  if (gif == nullptr || gif->Images().Count() < 2) return nullptr;
+  auto copy = std::make_unique<TGIFImage>();
+  copy->Assign(gif);
+  return copy;
+}
+
+void TPictureView::StopAnimation() {
+  if (Animation_) Animation_->StopAllPainters();
+  if (auto* gif = dynamic_cast<TGIFImage*>(DisplayedGraphic())) gif->StopAllPainters();
+  CacheValid_ = false;
+}
+
+TGraphic* TPictureView::ShownGraphic() const { return Animation_ ? Animation_.get() : DisplayedGraphic(); }
+
+void TPictureView::hideEvent(QHideEvent* Event) {
+  StopAnimation();
+  QWidget::hideEvent(Event);
 }
 
 void TPictureView::SetSettings(const TPlacementSettings& Value) {
@@ -37,7 +75,7 @@ void TPictureView::SetStretch(bool Value) {
 }
 
 TRect TPictureView::DestRect() const {
-  const TGraphic* graphic = DisplayedGraphic();
+  const TGraphic* graphic = ShownGraphic();
   if (graphic == nullptr || graphic->Empty()) return {};
   return PlacementRect(graphic->Width(), graphic->Height(), width(), height(), Settings_);
 }
@@ -60,7 +98,7 @@ void TPictureView::RenderCache() {
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(TRect{0, 0, width(), height()});
   CacheValid_ = true;
-  if (TGraphic* graphic = DisplayedGraphic(); graphic != nullptr && !graphic->Empty()) {
+  if (TGraphic* graphic = ShownGraphic(); graphic != nullptr && !graphic->Empty()) {
     try {
       graphic->Draw(canvas, DestRect());
     } catch (const std::exception&) {
