@@ -6,9 +6,11 @@
 #include "platform/Bitmap.h"
 #include "readers/AutodeskGraphic.h"
 #include "readers/PcdGraphic.h"
+#include "readers/PcxGraphic.h"
 #include "readers/PcxImage.h"
 #include "readers/PngObject.h"
 #include "readers/PpmGraphic.h"
+#include "readers/PsdGraphic.h"
 #include "readers/TargaGraphic.h"
 #include "readers/TiffGraphic.h"
 
@@ -26,6 +28,8 @@ std::vector<TReaderFormat> ExtraReaderFormats() {
   const TGraphicClass autodesk = GraphicClassOf<TAutodeskGraphic>("TAutodeskGraphic");
   const TGraphicClass pcd = GraphicClassOf<TPCDGraphic>("TPCDGraphic");
   const TGraphicClass tiff = GraphicClassOf<TTIFFGraphic>("TTIFFGraphic");
+  const TGraphicClass psd = GraphicClassOf<TPSDGraphic>("TPSDGraphic");
+  const TGraphicClass pcx = GraphicClassOf<TPCXGraphic>("TPCXGraphic");
   return {
       {"win", "Truevision images", targa},
       {"vst", "Truevision images", targa},
@@ -33,12 +37,17 @@ std::vector<TReaderFormat> ExtraReaderFormats() {
       {"tiff", "TIFF images", tiff},
       {"tif", "TIFF images", tiff},
       {"tga", "Truevision images", targa},
+      {"scr", "Word 5.x screen capture images", pcx},
       {"rle", "Windows bitmap", bitmap},
+      {"psd", "Photoshop images", psd},
       {"ppm", "Portable pixel map images", ppm},
       {"pgm", "Portable grayscale images", ppm},
       {"pbm", "Portable b&w images", ppm},
       {"pic", "Autodesk images", autodesk},
+      {"pcx", "ZSoft PCX images", pcx},
+      {"pdd", "Photoshop images", psd},
       {"pcd", "Kodak Photo-CD images", pcd},
+      {"pcc", "ZSoft PCC images", pcx},
       {"icb", "Truevision images", targa},
       {"dib", "Windows bitmap", bitmap},
       {"cel", "Autodesk images", autodesk},
