@@ -24,6 +24,7 @@
 #include "ui/ExTrackBar.h"
 #include "ui/IconImage.h"
 #include "ui/ImageAdapter.h"
+#include "ui/ImageColorizer.h"
 #include "ui/PictureDialogs.h"
 
 namespace colvarin {
@@ -152,6 +153,36 @@ TEST(OpenDialogTest, ATypedNameThatIsNotThereReachesTheErrorBox) {
     EXPECT_EQ(errors.size(), 1u) << c.Typed << ": the file error is shown";
     EXPECT_EQ(form.TrackBarLUMINOSITE->Position(), -30) << c.Typed << ": sliders unchanged";
   }
+}
+
+// Targa pictures reach the left pane through the loader's extension table.
+TEST(OpenDialogTest, ATargaFileOpensInTheLeftPane) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("photo.tga"), {
+                                              0, 0, 2,        // no identification, no colour map, true colour
+                                              0, 0, 0, 0, 0,  // colour map (none)
+                                              0, 0, 0, 0,     // origin
+                                              2, 0, 2, 0,     // 2 x 2
+                                              24, 0,          // 24 bits, rows from the bottom
+                                              10, 20, 30, 40, 50, 60,      // bottom row, blue green red
+                                              70, 80, 90, 100, 110, 120,  // top row
+                                          });
+  std::vector<std::string> errors;
+  TErrorDisplay previous = SetErrorDisplay([&](const std::string& Message) { errors.push_back(Message); });
+  TPrincipalForm form;
+  form.show();
+  form.OpenDialog1->SetInitialDir(QString::fromStdString(dir.Path().string()));
+  const bool refused = TypeIntoDialog(*form.OpenDialog1, QStringLiteral("photo.tga"), [&] { form.Image8->Click(); });
+  SetErrorDisplay(std::move(previous));
+
+  EXPECT_FALSE(refused);
+  EXPECT_TRUE(errors.empty());
+  const auto* source = dynamic_cast<const TBitmap*>(form.Image1->PictureOriginal().Graphic());
+  ASSERT_NE(source, nullptr) << "the left pane has no picture";
+  ASSERT_EQ(source->Width(), 2);
+  ASSERT_EQ(source->Height(), 2);
+  EXPECT_EQ(source->Pixel(0, 0), RGB(90, 80, 70));
+  EXPECT_EQ(source->Pixel(1, 1), RGB(60, 50, 40));
 }
 
 // A name typed without extension gets ".gif"; an existing file is replaced without a question.
