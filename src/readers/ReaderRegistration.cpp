@@ -11,6 +11,7 @@
 #include "readers/PngObject.h"
 #include "readers/PpmGraphic.h"
 #include "readers/PsdGraphic.h"
+#include "readers/SgiGraphic.h"
 #include "readers/TargaGraphic.h"
 #include "readers/TiffGraphic.h"
 
@@ -30,6 +31,7 @@ std::vector<TReaderFormat> ExtraReaderFormats() {
   const TGraphicClass tiff = GraphicClassOf<TTIFFGraphic>("TTIFFGraphic");
   const TGraphicClass psd = GraphicClassOf<TPSDGraphic>("TPSDGraphic");
   const TGraphicClass pcx = GraphicClassOf<TPCXGraphic>("TPCXGraphic");
+  const TGraphicClass sgi = GraphicClassOf<TSGIGraphic>("TSGIGraphic");
   return {
       {"win", "Truevision images", targa},
       {"vst", "Truevision images", targa},
@@ -37,8 +39,11 @@ std::vector<TReaderFormat> ExtraReaderFormats() {
       {"tiff", "TIFF images", tiff},
       {"tif", "TIFF images", tiff},
       {"tga", "Truevision images", targa},
+      {"sgi", "SGI true color images", sgi},
       {"scr", "Word 5.x screen capture images", pcx},
       {"rle", "Windows bitmap", bitmap},
+      {"rgba", "SGI true color images", sgi},
+      {"rgb", "SGI true color images", sgi},
       {"psd", "Photoshop images", psd},
       {"ppm", "Portable pixel map images", ppm},
       {"pgm", "Portable grayscale images", ppm},
@@ -51,6 +56,7 @@ std::vector<TReaderFormat> ExtraReaderFormats() {
       {"icb", "Truevision images", targa},
       {"dib", "Windows bitmap", bitmap},
       {"cel", "Autodesk images", autodesk},
+      {"bw", "SGI black/white images", sgi},
   };
 }
 

@@ -14,11 +14,10 @@
 #include "platform/Bitmap.h"
 #include "platform/Exceptions.h"
 #include "platform/Stream.h"
+#include "readers/ReaderTestUtil.h"
 #include "support/TestSupport.h"
 
 namespace colvarin::test {
-
-using Bytes = std::vector<uint8_t>;
 
 template <class T>
 std::unique_ptr<T> LoadAs(const Bytes& File) {
@@ -60,18 +59,6 @@ inline Bytes Cut(Bytes File, size_t Count) {
   return File;
 }
 inline Bytes Text(const std::string& S) { return Bytes(S.begin(), S.end()); }
-
-// The RGB bytes of a bitmap of any format, row by row from the top.
-inline Bytes RgbBytes(const TBitmap& Bitmap) {
-  Bytes out;
-  out.reserve(static_cast<size_t>(Bitmap.Width()) * Bitmap.Height() * 3);
-  for (int y = 0; y < Bitmap.Height(); ++y)
-    for (int x = 0; x < Bitmap.Width(); ++x) {
-      const TColor c = Bitmap.Pixel(x, y);
-      out.insert(out.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
-    }
-  return out;
-}
 
 // Runs a command line of the oracle tools, quietly; true when it succeeds.
 inline bool Tool(const std::string& Command) { return Run("( " + Command + " ) 2>/dev/null") == 0; }

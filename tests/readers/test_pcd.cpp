@@ -75,7 +75,7 @@ TEST(PcdTest, ReadsWhatImageMagickWrote) {
   ASSERT_EQ(picture->Width(), kW);
   ASSERT_EQ(picture->Height(), kH);
   EXPECT_EQ(picture->PixelFormat(), pf24bit);
-  const Bytes got = RgbBytes(*picture);
+  const Bytes got = RgbOf(*picture);
   ASSERT_EQ(got.size(), expected.size());
   for (size_t channel = 0; channel < 3; ++channel) {
     Bytes ours, theirs;

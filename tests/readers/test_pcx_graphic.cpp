@@ -40,7 +40,7 @@ TEST_P(PcxGraphicToolTest, ReadsWhatTheToolWroteAsPillowDoes) {
   EXPECT_EQ(picture->PixelFormat(), c.Format);
   ASSERT_EQ(picture->Width(), 13);
   ASSERT_EQ(picture->Height(), 7);
-  EXPECT_EQ(RgbBytes(*picture), ReadBytes(dir.File("ref.rgb")));
+  EXPECT_EQ(RgbOf(*picture), ReadBytes(dir.File("ref.rgb")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,7 +98,7 @@ TEST_P(PcxGraphicHandTest, Reads) {
   const HandCase& c = GetParam();
   const auto picture = LoadAs<TPCXGraphic>(PcxFile(c.Layout, c.Data));
   EXPECT_EQ(picture->PixelFormat(), c.Format);
-  EXPECT_EQ(RgbBytes(*picture), c.Rgb);
+  EXPECT_EQ(RgbOf(*picture), c.Rgb);
 }
 
 Bytes With(Bytes Data, const Bytes& More) {

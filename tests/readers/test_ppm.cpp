@@ -46,7 +46,7 @@ TEST_P(PpmToolTest, ReadsWhatTheToolWrote) {
   EXPECT_EQ(picture->PixelFormat(), c.Format);
   ASSERT_EQ(picture->Width(), 13);
   ASSERT_EQ(picture->Height(), 7);
-  EXPECT_EQ(RgbBytes(*picture), ref.Rgb);
+  EXPECT_EQ(RgbOf(*picture), ref.Rgb);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,7 +89,7 @@ class PpmBytesTest : public testing::TestWithParam<BytesCase> {};
 TEST_P(PpmBytesTest, ReadsHandMadeFiles) {
   const BytesCase& c = GetParam();
   const auto picture = LoadAs<TPPMGraphic>(Text(c.File));
-  EXPECT_EQ(RgbBytes(*picture), c.Rgb);
+  EXPECT_EQ(RgbOf(*picture), c.Rgb);
   if (!c.Line0.empty()) {
     const Bytes line(picture->ScanLine(0), picture->ScanLine(0) + c.Line0.size());
     EXPECT_EQ(line, c.Line0);

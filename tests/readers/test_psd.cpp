@@ -99,9 +99,9 @@ TEST_P(PsdToolTest, ReadsWhatImageMagickWrote) {
   ASSERT_EQ(picture->Width(), 13);
   ASSERT_EQ(picture->Height(), 7);
   if (c.Against == Reference::Source)
-    EXPECT_LE(MaxDifference(RgbBytes(*picture), expected), 2);
+    EXPECT_LE(MaxDifference(RgbOf(*picture), expected), 2);
   else
-    EXPECT_EQ(RgbBytes(*picture), expected);
+    EXPECT_EQ(RgbOf(*picture), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,8 +135,8 @@ Bytes PackedRgbRows() {
 TEST(PsdTest, RawAndPackBitsGiveTheSameBitmap) {
   const auto packed = LoadAs<TPSDGraphic>(PsdFile({.Channels = 3, .Width = 2, .Compression = 1}, PackedRgbRows()));
   const auto raw = LoadAs<TPSDGraphic>(PsdFile({.Channels = 3, .Width = 2}, {10, 10, 30, 40, 50, 50}));
-  EXPECT_EQ(RgbBytes(*packed), (Bytes{10, 30, 50, 10, 40, 50}));
-  EXPECT_EQ(RgbBytes(*raw), RgbBytes(*packed));
+  EXPECT_EQ(RgbOf(*packed), (Bytes{10, 30, 50, 10, 40, 50}));
+  EXPECT_EQ(RgbOf(*raw), RgbOf(*packed));
 }
 
 struct HandCase {
@@ -155,7 +155,7 @@ TEST_P(PsdHandTest, Reads) {
   const HandCase& c = GetParam();
   const auto picture = LoadAs<TPSDGraphic>(PsdFile(c.Layout, c.Payload));
   EXPECT_EQ(picture->PixelFormat(), c.Format);
-  EXPECT_EQ(RgbBytes(*picture), c.Rgb);
+  EXPECT_EQ(RgbOf(*picture), c.Rgb);
 }
 
 // Red k, green 255 - k, blue 7, as far as Length reaches; 0xAB after the table.
