@@ -1,10 +1,19 @@
 #include "ui/PictureDialogs.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "ui/FrenchFileColumns.h"
 #include "ui/ImageAdapter.h"
 
 namespace colvarin {
@@ -28,8 +37,7 @@ QStringList NameFilters(const std::vector<TFilterEntry>& Filter) {
   return filters;
 }
 
-TPictureFileDialog::TPictureFileDialog(TKind Kind, QWidget* Parent)
-    : QFileDialog(Parent), Preview_(new TImageAdapter), PreviewSize_(new QLabel) {
+TPictureFileDialog::TPictureFileDialog(TKind Kind, QWidget* Parent) : QFileDialog(Parent) {
   // Qt's own dialog: the preview pane needs its layout, and desktop test tools
   // need widgets they can reach.
   setOption(QFileDialog::DontUseNativeDialog, true);
@@ -46,7 +54,15 @@ TPictureFileDialog::TPictureFileDialog(TKind Kind, QWidget* Parent)
     setOption(QFileDialog::DontConfirmOverwrite, true);
   }
   if (QWidget* sidebar = findChild<QWidget*>(QStringLiteral("sidebar"))) sidebar->hide();
+  setProxyModel(new TFrenchFileColumns(this));
+  // Saving shows no preview: the file to be written does not exist yet.
+  if (Kind == TKind::Open) BuildPreviewPane();
+  if (auto* model = findChild<QFileSystemModel*>()) connect(model, &QFileSystemModel::directoryLoaded, this, [this] { FitColumns(); });
+}
 
+void TPictureFileDialog::BuildPreviewPane() {
+  Preview_ = new TImageAdapter;
+  PreviewSize_ = new QLabel;
   auto* pane = new QWidget;
   auto* column = new QVBoxLayout(pane);
   column->setContentsMargins(0, 0, 0, 0);
@@ -59,8 +75,26 @@ TPictureFileDialog::TPictureFileDialog(TKind Kind, QWidget* Parent)
   column->addWidget(Preview_);
   column->addWidget(PreviewSize_);
   column->addStretch();
-  if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
+  if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+    grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
+  else
+    pane->setParent(this);
   connect(this, &QFileDialog::currentChanged, this, &TPictureFileDialog::PreviewFile);
+}
+
+void TPictureFileDialog::FitColumns() {
+  auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (tree == nullptr || tree->model() == nullptr) return;
+  QHeaderView* header = tree->header();
+  // Qt sizes the columns for English texts and dates; French ones are longer.
+  for (int column = 1; column < header->count(); ++column) tree->resizeColumnToContents(column);
+  const int names = std::clamp(std::max(static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0), header->sectionSizeHint(0)), 200, 360);
+  header->resizeSection(0, names);
+  const int missing = header->length() - tree->viewport()->width();
+  if (missing <= 0) return;
+  int wanted = width() + missing;
+  if (const QScreen* screen = this->screen()) wanted = std::min(wanted, screen->availableGeometry().width());
+  resize(wanted, height());
 }
 
 void TPictureFileDialog::SetFilter(const std::vector<TFilterEntry>& Value) {
@@ -80,14 +114,36 @@ void TPictureFileDialog::SetFileName(const std::string& Value) {
 }
 
 bool TPictureFileDialog::Execute() {
-  if (exec() != QDialog::Accepted) return false;
-  const QStringList files = selectedFiles();
-  if (files.isEmpty()) return false;
-  FileName_ = files.front().toStdString();
+  Chosen_.clear();
+  if (exec() != QDialog::Accepted || Chosen_.isEmpty()) return false;
+  FileName_ = Chosen_.toStdString();
   return true;
 }
 
+void TPictureFileDialog::accept() {
+  // Qt gives the default extension to every name without a dot, even to a file
+  // of that very name: such a file is taken as it is (the system loader reads it).
+  const QString suffix = defaultSuffix();
+  setDefaultSuffix(QString());
+  const QStringList asTyped = selectedFiles();
+  if (asTyped.isEmpty() || !QFileInfo(asTyped.front()).isFile()) setDefaultSuffix(suffix);
+  const QStringList files = selectedFiles();
+  Chosen_ = files.isEmpty() ? QString() : files.front();
+  QFileDialog::accept();
+  setDefaultSuffix(suffix);
+}
+
+void TPictureFileDialog::done(int Result) {
+  // The name completion list is a window of its own: it would stay on screen
+  // over the main window and take the next click.
+  if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    if (QCompleter* completer = edit->completer(); completer != nullptr && completer->popup() != nullptr)
+      completer->popup()->hide();
+  QFileDialog::done(Result);
+}
+
 void TPictureFileDialog::PreviewFile(const QString& Path) {
+  if (Preview_ == nullptr) return;
   TPicture& picture = Preview_->Picture();
   PreviewSize_->clear();
   if (!QFileInfo(Path).isFile()) {
@@ -105,6 +161,7 @@ void TPictureFileDialog::PreviewFile(const QString& Path) {
 
 void TPictureFileDialog::showEvent(QShowEvent* Event) {
   QFileDialog::showEvent(Event);
+  FitColumns();
   emit shown();
 }
 

@@ -31,7 +31,8 @@ public:
 
   void SetFilter(const std::vector<TFilterEntry>& Value);
   const std::vector<TFilterEntry>& Filter() const { return Filter_; }
-  // The extension given to a name typed without one (no dot).
+  // The extension given to a name typed without one (no dot), unless a file of
+  // that very name is there.
   void SetDefaultExt(const QString& Value) { setDefaultSuffix(Value); }
   void SetInitialDir(const QString& Value);
   // The confirmed file (full path), or the proposed name before the dialog runs.
@@ -41,9 +42,14 @@ public:
   // Shows the dialog modally; true and FileName() set when confirmed.
   bool Execute();
 
+  // The open dialog's preview pane; the save dialog has none (null).
   TImageAdapter* Preview() const { return Preview_; }
   // Shows the picture in the preview pane (nothing when it cannot be read).
   void PreviewFile(const QString& Path);
+
+  // Confirms the name in the dialog, as the OK button and Return do.
+  void accept() override;
+  void done(int Result) override;
 
 signals:
   // The dialog is about to appear: its owner may place it.
@@ -53,10 +59,15 @@ protected:
   void showEvent(QShowEvent* Event) override;
 
 private:
+  void BuildPreviewPane();
+  // Widens the dialog so that the detail view's columns read without scrolling.
+  void FitColumns();
+
   std::vector<TFilterEntry> Filter_;
   std::string FileName_;
-  TImageAdapter* Preview_;
-  QLabel* PreviewSize_;
+  QString Chosen_;
+  TImageAdapter* Preview_ = nullptr;
+  QLabel* PreviewSize_ = nullptr;
 };
 
 }  // namespace colvarin
