@@ -1,6 +1,7 @@
 #include "adjust/ColorAdjuster.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "adjust/NeighbourhoodEffects.h"
@@ -158,6 +159,12 @@ bool SameSize(const TBitmap* Layer, const TBitmap& Source) {
 
 }  // namespace
 
+bool TColorAdjuster::Neutral() const {
+  return Brightness_ == 0 && Contrast_ == 0 && Saturation_ == 0 && Lightness_ == 0 && Darkness_ == 0 &&
+         !GrayScale_ && Splitlight_ == 0 && !Invert_ && Posterize_ == 0 && Solorize_ == 0 && ColorNoise_ == 0 &&
+         MonoNoise_ == 0 && !EffectActive();
+}
+
 void TColorAdjuster::ApplyEffects(const TBitmap& Source, TBitmap& Picture) {
   if (Source.Empty()) return;
   // Rows are read as three bytes a pixel: any other format is widened first.
@@ -187,6 +194,13 @@ void TColorAdjuster::ApplyEffects(const TBitmap& Source, TBitmap& Picture) {
     in[y] = base.ScanLine(y);
     out[y] = Picture.ScanLine(y);
     if (Noise_) noise[y] = Noise_->ScanLine(y);
+  }
+  if (Neutral()) {
+    // The stages would give every pixel back as it is.
+    if (&Picture != source) ForEachRowBlock(h, w, MaxThreads_, [&](int First, int End) {
+        for (int y = First; y < End; ++y) std::memcpy(out[y], in[y], static_cast<size_t>(w) * 3);
+      });
+    return;
   }
   const TPixelStages stages({Brightness_, Contrast_, Saturation_, Lightness_, Darkness_, GrayScale_, Splitlight_,
                              Invert_, Posterize_, Solorize_});

@@ -86,6 +86,10 @@ public:
   const TBitmap* NoiseBitmap() const { return Noise_.get(); }
   const TBitmap* EffectBitmap() const { return Effect_.get(); }
 
+  // True when a rendering gives the source's own pixels: every setting at its
+  // neutral value, no noise and no neighbourhood effect.
+  bool Neutral() const;
+
   // Upper bound on the threads of one rendering (1 renders on the caller's
   // thread only). The bytes do not depend on it.
   void SetMaxThreads(int Value);

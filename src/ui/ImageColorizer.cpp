@@ -58,20 +58,32 @@ void TImageColorizer::PictureOriginalChanged() {
     Picture_.SetGraphic(work.get());
     PictureOriginal_.Assign(&Picture_);
   }
+  // The displayed picture was just made from the source.
+  ShowsSource_ = true;
   Adjuster_.SourceChanged();
   Adjuster_.SetSourceSize(PictureOriginal_.Width(), PictureOriginal_.Height());
-  ApplyEffects();
+  RenderIfNeeded();
 }
 
 void TImageColorizer::ApplyEffects() {
+  ShowsSource_ = false;
+  RenderIfNeeded();
+}
+
+void TImageColorizer::RenderIfNeeded() {
   const auto* source = dynamic_cast<const TBitmap*>(PictureOriginal_.Graphic());
   auto* picture = dynamic_cast<TBitmap*>(Picture_.Graphic());
   if (source == nullptr || picture == nullptr || source->Empty()) return;
-  Adjuster_.ApplyEffects(*source, *picture);
+  if (!(ShowsSource_ && Adjuster_.Neutral())) {
+    Adjuster_.ApplyEffects(*source, *picture);
+    ShowsSource_ = Adjuster_.Neutral();
+  }
   Invalidate();
 }
 
 void TImageColorizer::PictureUpdated() {
+  // Whatever replaced the displayed picture, it is not known to be the source.
+  ShowsSource_ = false;
   if (AutoSize_ && Picture_.Width() > 0 && Picture_.Height() > 0) resize(Picture_.Width(), Picture_.Height());
   if (TGraphic* graphic = Picture_.Graphic()) {
     const std::string cls = graphic->ClassName();

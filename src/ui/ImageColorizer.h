@@ -93,17 +93,23 @@ protected:
 private:
   void PictureOriginalChanged();
   void PictureUpdated();
+  // ApplyEffects, skipped while the displayed picture is the source and every
+  // adjustment is neutral.
+  void RenderIfNeeded();
   void Progress(TProgressStage Stage, bool RedrawNow);
   template <class Setter, class Value>
   void Adjust(Setter Set, Value V) {
     (Adjuster_.*Set)(V);
-    ApplyEffects();
+    RenderIfNeeded();
   }
 
   TPicture PictureOriginal_;
   TPicture Picture_;
   TColorAdjuster Adjuster_;
   bool Busy_ = false;
+  // The displayed picture holds the source's own pixels, so a neutral rendering
+  // has nothing to do.
+  bool ShowsSource_ = false;
   bool MouseInside_ = false;
   bool Transparent_ = false;
   bool IncrementalDisplay_ = false;
