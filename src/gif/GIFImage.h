@@ -81,6 +81,9 @@ public:
   // Tells every painter still listed that the picture is going away.
   void DetachPainters();
 
+  // Makes the picture smaller without changing how it looks (Bits and Dither are unused).
+  void OptimizeFrames(TGIFOptimizeOptions Options, TReductionMethod Method, int Bits, TDitherKind Dither);
+
   virtual void ReportWarning(TObject* Sender, int Severity, const std::string& Message);
   // The picture's warning handler, as handed to encoders and writers.
   TGIFWarning WarningHandler();

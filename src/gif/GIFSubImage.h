@@ -112,6 +112,15 @@ public:
   TRect ScaleToTarget(const TRect& Dest) const;
   void PaintOnto(TCanvas& Canvas, const TRect& Dest, bool Tile, bool Transparent);
   void StretchPaintTo(TCanvas& Canvas, const TRect& Dest, bool Tile, bool Transparent);
+  // Optimisation of one frame: the crop to what is not transparent, the merge that makes
+  // transparent the pixels equal to those of an earlier frame, and its helpers.
+  void TrimTransparentBorder();
+  void MergeWithPrevious(TGIFSubImage* Previous);
+  bool HasRoomForTransparency() const;
+  int ChooseTransparentIndex();
+  // Whether any pixel holds Index.
+  bool UsesIndex(int Index) const;
+
   // Import helpers: marks the mask's non-zero pixels transparent.
   void ApplyMask(const TBitmap& Mask);
   void ApplyMaskHandle(const TBitmap* Mask);
