@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/InformationForm.h"
+#include "app/MultipleForm.h"
 #include "app/PrincipalForm.h"
 #include "app/ProposForm.h"
 #include "app/QuickReportImage.h"
@@ -13,6 +14,7 @@ TPrincipalForm* PrincipalForm = nullptr;
 TInformationForm* InformationForm = nullptr;
 TProposForm* ProposForm = nullptr;
 TQuickReportImage* QuickReportImage = nullptr;
+TMultipleForm* MultipleForm = nullptr;
 
 TApplicationForms::TApplicationForms() {
   // 1. The main window: the first one created.
@@ -28,10 +30,14 @@ TApplicationForms::TApplicationForms() {
   // 4. The About box.
   Propos_ = std::make_unique<TProposForm>(PrincipalForm);
   ProposForm = Propos_.get();
-  // 5. MultipleForm, the batch window, is created here.
+  // 5. The batch window.
+  Multiple_ = std::make_unique<TMultipleForm>(PrincipalForm);
+  MultipleForm = Multiple_.get();
 }
 
 TApplicationForms::~TApplicationForms() {
+  MultipleForm = nullptr;
+  Multiple_.reset();
   ProposForm = nullptr;
   Propos_.reset();
   QuickReportImage = nullptr;

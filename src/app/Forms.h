@@ -7,6 +7,7 @@
 namespace colvarin {
 
 class TInformationForm;
+class TMultipleForm;
 class TPrincipalForm;
 class TProposForm;
 class TQuickReportImage;
@@ -15,6 +16,7 @@ extern TPrincipalForm* PrincipalForm;
 extern TInformationForm* InformationForm;
 extern TProposForm* ProposForm;
 extern TQuickReportImage* QuickReportImage;
+extern TMultipleForm* MultipleForm;
 
 // Owns the windows; the references above point into it while it lives.
 class TApplicationForms {
@@ -29,6 +31,7 @@ private:
   std::unique_ptr<TInformationForm> Information_;
   std::unique_ptr<TQuickReportImage> QuickReport_;
   std::unique_ptr<TProposForm> Propos_;
+  std::unique_ptr<TMultipleForm> Multiple_;
 };
 
 }  // namespace colvarin

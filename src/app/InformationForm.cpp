@@ -9,6 +9,7 @@
 #include "app/InformationsFile.h"
 #include "platform/Picture.h"
 #include "ui/ImageAdapter.h"
+#include "ui/WindowLook.h"
 
 namespace colvarin {
 
@@ -45,11 +46,7 @@ TInformationForm::TInformationForm(QWidget* Parent) : QDialog(Parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(313, 452);
-  QPalette colours = palette();
-  colours.setColor(QPalette::Window, QColor(80, 40, 0));
-  setPalette(colours);
-  setAutoFillBackground(true);
-  setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+  ApplyWindowLook(*this, QColor(80, 40, 0), Qt::black);
 
   Image1 = new TImageAdapter(this);
   Image1->setObjectName(QStringLiteral("Image1"));

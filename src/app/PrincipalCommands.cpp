@@ -5,6 +5,7 @@
 #include "app/Forms.h"
 #include "app/HelpTopics.h"
 #include "app/InformationForm.h"
+#include "app/MultipleForm.h"
 #include "app/PrincipalForm.h"
 #include "app/ProposForm.h"
 #include "batch/GIFConversion.h"
@@ -109,8 +110,9 @@ void TPrincipalForm::Image29Click() {
   InformationForm->Execute();
 }
 
+// " Multiplier ": the batch window, shown modally.
 void TPrincipalForm::Image34Click() {
-  // " Multiplier ": the batch window, shown modally; comes with that window.
+  if (MultipleForm != nullptr) MultipleForm->exec();
 }
 
 void TPrincipalForm::Image12Click() { HHComp1->ShowIndex(); }

@@ -20,6 +20,7 @@
 #include "ui/ImageAdapter.h"
 #include "ui/ImageColorizer.h"
 #include "ui/PictureDialogs.h"
+#include "ui/WindowLook.h"
 
 namespace colvarin {
 
@@ -116,12 +117,7 @@ TPrincipalForm::TPrincipalForm(QWidget* Parent) : QWidget(Parent) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(770, 568);
-  QPalette colours = palette();
-  colours.setColor(QPalette::Window, kWindowColor);
-  colours.setColor(QPalette::WindowText, kTextColor);
-  setPalette(colours);
-  setAutoFillBackground(true);
-  setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+  ApplyWindowLook(*this, kWindowColor, kTextColor);
   SetHelpContext(this, hcMainWindow);
 
   BuildBand();
