@@ -3,14 +3,12 @@
 // screen per frame with its delay, consecutive equal screens joined.
 #pragma once
 
-#include <gif_lib.h>
-
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
 
 #include "gif/GIFExtensions.h"
 #include "gif/GIFImage.h"
+#include "test_gif_helpers.h"
 
 namespace colvarin::test {
 
@@ -79,24 +77,8 @@ inline std::vector<Shown> ComposeModel(TGIFImage& Picture) {
 }
 
 inline std::vector<Shown> ComposeWithGiflib(const std::vector<uint8_t>& Data) {
-  struct Source {
-    const std::vector<uint8_t>* Data;
-    size_t Pos;
-  } source{&Data, 0};
-  auto reader = [](GifFileType* gif, GifByteType* out, int n) -> int {
-    auto* s = static_cast<Source*>(gif->UserData);
-    const size_t k = std::min<size_t>(static_cast<size_t>(n), s->Data->size() - s->Pos);
-    std::copy_n(s->Data->data() + s->Pos, k, out);
-    s->Pos += k;
-    return static_cast<int>(k);
-  };
-  int error = 0;
-  GifFileType* gif = DGifOpen(&source, reader, &error);
-  if (!gif) throw std::runtime_error("giflib cannot open the file");
-  if (DGifSlurp(gif) != GIF_OK) {
-    DGifCloseFile(gif, &error);
-    throw std::runtime_error("giflib cannot decode the file");
-  }
+  const GiflibHandle handle = GiflibSlurp(Data);
+  GifFileType* gif = handle.get();
   std::vector<ComposeFrame> frames;
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];
@@ -119,9 +101,7 @@ inline std::vector<Shown> ComposeWithGiflib(const std::vector<uint8_t>& Data) {
     }
     frames.push_back(std::move(f));
   }
-  const int width = gif->SWidth, height = gif->SHeight;
-  DGifCloseFile(gif, &error);
-  return Compose(width, height, frames);
+  return Compose(gif->SWidth, gif->SHeight, frames);
 }
 
 }  // namespace colvarin::test

@@ -5,6 +5,7 @@
 #include <gif_lib.h>
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -70,7 +71,16 @@ struct GiflibFile {
   std::vector<int> TransparentIndex;  // per frame, -1 when none
 };
 
-inline GiflibFile GiflibDecode(const Bytes& Data) {
+struct GiflibClose {
+  void operator()(GifFileType* Gif) const {
+    int error = 0;
+    DGifCloseFile(Gif, &error);
+  }
+};
+using GiflibHandle = std::unique_ptr<GifFileType, GiflibClose>;
+
+// giflib's whole decoding of a file in memory.
+inline GiflibHandle GiflibSlurp(const Bytes& Data) {
   struct Source {
     const Bytes* Data;
     size_t Pos;
@@ -83,13 +93,18 @@ inline GiflibFile GiflibDecode(const Bytes& Data) {
     return static_cast<int>(k);
   };
   int error = 0;
-  GifFileType* gif = DGifOpen(&source, reader, &error);
+  GiflibHandle gif(DGifOpen(&source, reader, &error));
   if (!gif) throw std::runtime_error("giflib cannot open the file");
-  if (DGifSlurp(gif) != GIF_OK) {
-    const int e = gif->Error;
-    DGifCloseFile(gif, &error);
-    throw std::runtime_error("giflib cannot decode the file: " + std::to_string(e));
-  }
+  if (DGifSlurp(gif.get()) != GIF_OK)
+    throw std::runtime_error("giflib cannot decode the file: " + std::to_string(gif->Error));
+  // Everything is read: the source is not used again.
+  gif->UserData = nullptr;
+  return gif;
+}
+
+inline GiflibFile GiflibDecode(const Bytes& Data) {
+  const GiflibHandle handle = GiflibSlurp(Data);
+  const GifFileType* gif = handle.get();
   GiflibFile file;
   file.Width = gif->SWidth;
   file.Height = gif->SHeight;
@@ -121,7 +136,6 @@ inline GiflibFile GiflibDecode(const Bytes& Data) {
     // giflib hands interlaced frames back in natural row order.
     file.Frames.push_back(std::move(f));
   }
-  DGifCloseFile(gif, &error);
   return file;
 }
 
