@@ -92,10 +92,14 @@ void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, int Ad
   adjuster.SetPicBrightness(Settings.Brightness);
   adjuster.SetPicContrast(Settings.Contrast);
   adjuster.SetPicSaturation(Settings.Saturation);
-  TBitmap adjusted;
-  adjuster.ApplyEffects(*source, adjusted);
+  // Neutral adjustments would copy the source unchanged: convert it as it is.
+  if (!adjuster.Neutral()) {
+    auto adjusted = std::make_unique<TBitmap>();
+    adjuster.ApplyEffects(*source, *adjusted);
+    source = std::move(adjusted);
+  }
+  const std::unique_ptr<TGIFImage> gif = MakeGIF(*source, Settings.Conversion);
   source.reset();
-  const std::unique_ptr<TGIFImage> gif = MakeGIF(adjusted, Settings.Conversion);
   SaveGIF(*gif, Job.Output);
 }
 

@@ -22,11 +22,18 @@ std::unique_ptr<TBitmap> MakeWorkingBitmap(TGraphic& Picture) {
 }
 
 std::unique_ptr<TGIFImage> MakeGIF(TGraphic& Picture, const TGIFConversion& Settings) {
-  const std::unique_ptr<TBitmap> bitmap = MakeWorkingBitmap(Picture);
   auto gif = std::make_unique<TGIFImage>();
   gif->ReductionMethod = Settings.ReductionMethod;
   gif->DitherKind = Settings.DitherKind;
   gif->CompressionKind = Settings.CompressionKind;
+  // The working bitmap of an opaque 24-bit picture is its copy, and the import only
+  // reads a 24-bit bitmap: it can take the picture itself.
+  if (const auto* source = dynamic_cast<const TBitmap*>(&Picture);
+      source && source->PixelFormat() == pf24bit && !source->Transparent()) {
+    gif->Assign(source);
+    return gif;
+  }
+  const std::unique_ptr<TBitmap> bitmap = MakeWorkingBitmap(Picture);
   gif->Assign(bitmap.get());
   return gif;
 }
