@@ -5,12 +5,14 @@
 
 #include "platform/Bitmap.h"
 #include "readers/AutodeskGraphic.h"
+#include "readers/CutGraphic.h"
 #include "readers/PcdGraphic.h"
 #include "readers/PcxGraphic.h"
 #include "readers/PcxImage.h"
 #include "readers/PngObject.h"
 #include "readers/PpmGraphic.h"
 #include "readers/PsdGraphic.h"
+#include "readers/RlaGraphic.h"
 #include "readers/SgiGraphic.h"
 #include "readers/TargaGraphic.h"
 #include "readers/TiffGraphic.h"
@@ -32,6 +34,8 @@ std::vector<TReaderFormat> ExtraReaderFormats() {
   const TGraphicClass psd = GraphicClassOf<TPSDGraphic>("TPSDGraphic");
   const TGraphicClass pcx = GraphicClassOf<TPCXGraphic>("TPCXGraphic");
   const TGraphicClass sgi = GraphicClassOf<TSGIGraphic>("TSGIGraphic");
+  const TGraphicClass rla = GraphicClassOf<TRLAGraphic>("TRLAGraphic");
+  const TGraphicClass cut = GraphicClassOf<TCUTGraphic>("TCUTGraphic");
   return {
       {"win", "Truevision images", targa},
       {"vst", "Truevision images", targa},
@@ -41,7 +45,9 @@ std::vector<TReaderFormat> ExtraReaderFormats() {
       {"tga", "Truevision images", targa},
       {"sgi", "SGI true color images", sgi},
       {"scr", "Word 5.x screen capture images", pcx},
+      {"rpf", "SGI Wavefront images", rla},
       {"rle", "Windows bitmap", bitmap},
+      {"rla", "SGI Wavefront images", rla},
       {"rgba", "SGI true color images", sgi},
       {"rgb", "SGI true color images", sgi},
       {"psd", "Photoshop images", psd},
@@ -55,6 +61,7 @@ std::vector<TReaderFormat> ExtraReaderFormats() {
       {"pcc", "ZSoft PCC images", pcx},
       {"icb", "Truevision images", targa},
       {"dib", "Windows bitmap", bitmap},
+      {"cut", "Dr. Halo images", cut},
       {"cel", "Autodesk images", autodesk},
       {"bw", "SGI black/white images", sgi},
   };

@@ -1,0 +1,77 @@
+#include "readers/RlaGraphic.h"
+
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/ByteOrder.h"
+#include "platform/CheckedSize.h"
+#include "platform/Exceptions.h"
+#include "platform/StreamBudget.h"
+#include "readers/decoders/RunLengthDecoders.h"
+
+namespace colvarin {
+
+namespace {
+
+constexpr size_t kHeaderSize = 740;
+// A repeat packet of two bytes gives up to 128 of them.
+constexpr TExpansion kRLAExpansion{64, 1};
+
+int16_t LoadSigned16(std::span<const uint8_t> B, size_t At) { return static_cast<int16_t>(LoadBE16(B, At)); }
+
+}  // namespace
+
+void TRLAGraphic::LoadFromStream(TStream& Stream) {
+  FreeImage();
+  const int64_t start = Stream.Position();
+  std::array<uint8_t, kHeaderSize> header;
+  Stream.ReadBuffer(header);
+  // The active window: left, right, bottom, top.
+  const int left = LoadSigned16(header, 8), right = LoadSigned16(header, 10);
+  const int bottom = LoadSigned16(header, 12), top = LoadSigned16(header, 14);
+  const int colourChannels = LoadSigned16(header, 20);
+  const int matteChannels = LoadSigned16(header, 22);
+  if (colourChannels != 3 && colourChannels != 4) throw Exception(SRLANotRGB);
+  const bool matte = matteChannels != 0;
+  if (right < left) throw Exception(SRLAInvalidWindow);
+
+  const int width = right - left + 1;
+  const int height = std::abs(bottom - top) + 1;
+  const bool bottomUp = bottom < top;
+  const TPixelFormat format = matte ? pf32bit : pf24bit;
+  CheckBitmapSize(width, height, BitsPerPixel(format), SRLAInvalidWindow);
+  const size_t channels = matte ? 4 : 3;
+
+  if (!CanYield(Stream, 4 * int64_t{height})) throw EReadError(SReadError);
+  std::vector<uint8_t> table(4 * static_cast<size_t>(height));
+  Stream.ReadBuffer(table);
+  if (!CanYield(Stream.Size() - start, int64_t{width} * height * static_cast<int64_t>(channels), kRLAExpansion))
+    throw EReadError(SReadError);
+
+  SetPixelFormat(format);
+  SetSize(width, height);
+  // No coder makes a channel longer than two bytes a pixel.
+  std::vector<uint8_t> packed(2 * static_cast<size_t>(width));
+  std::vector<uint8_t> channel(static_cast<size_t>(width));
+  TRLADecoder decoder;
+  // Red, green, blue, matte into blue, green, red, alpha.
+  static constexpr size_t kPlace[4] = {2, 1, 0, 3};
+  for (int r = 0; r < height; ++r) {
+    Stream.SetPosition(start + LoadBE32(table, 4 * static_cast<size_t>(r)));
+    uint8_t* line = ScanLine(bottomUp ? height - 1 - r : r);
+    for (size_t c = 0; c < channels; ++c) {
+      std::array<uint8_t, 2> length;
+      Stream.ReadBuffer(length);
+      const size_t n = LoadBE16(length);
+      if (n > packed.size()) throw Exception(SRLALineTooLong);
+      Stream.ReadBuffer(packed.data(), static_cast<int64_t>(n));
+      decoder.Decode(std::span(packed).first(n), channel);
+      uint8_t* out = line + kPlace[c];
+      for (size_t x = 0; x < channel.size(); ++x, out += channels) *out = channel[x];
+    }
+  }
+  Changed();
+}
+
+}  // namespace colvarin
