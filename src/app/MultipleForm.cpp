@@ -143,7 +143,8 @@ void TMultipleForm::BuildScale() {
   Panel1->setGeometry(0, 368, 684, 73);
   Panel1->setFocusPolicy(Qt::ClickFocus);
   Panel1->setAccessibleName(QStringLiteral("Échelle"));
-  LabelSCALER = MakeLabel(Panel1, "LabelSCALER", QStringLiteral("Pourcentage de réduction 100 %"), QRect(26, 8, 159, 13));
+  // Wide enough for "100 %" in any desktop font, not only the narrow one it was drawn for.
+  LabelSCALER = MakeLabel(Panel1, "LabelSCALER", QStringLiteral("Pourcentage de réduction 100 %"), QRect(26, 8, 240, 13));
   LabelSCALER->setAccessibleDescription(QStringLiteral("Pourcentage de réduction"));
   LabelREDUCTION = MakeLabel(Panel1, "LabelREDUCTION", QString(), QRect(533, 8, 123, 13));
   LabelREDUCTION->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

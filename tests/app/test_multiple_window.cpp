@@ -151,7 +151,7 @@ TEST_F(MultipleWindowTest, LayoutOfTheWindow) {
     const char* name;
     QRect geometry;
   } places[] = {{"ScrollBox1", {8, 8, 308, 353}}, {"Image1", {367, 8, 308, 351}}, {"Panel1", {0, 368, 684, 73}},
-                {"LabelSCALER", {26, 8, 159, 13}}, {"LabelREDUCTION", {533, 8, 123, 13}},
+                {"LabelREDUCTION", {533, 8, 123, 13}},
                 {"TrackBarSCALE", {16, 22, 652, 41}}};
   for (const Place& p : places) EXPECT_EQ(Child(*Form, p.name)->geometry(), p.geometry) << p.name;
   struct Icon {
@@ -174,6 +174,10 @@ TEST_F(MultipleWindowTest, LayoutOfTheWindow) {
   EXPECT_EQ(scale->LineSize(), 10);
   EXPECT_EQ(scale->LabelValues(), (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
   EXPECT_EQ(Text(*Form, "LabelSCALER"), QStringLiteral("Pourcentage de réduction 100 %"));
+  // The whole text fits, whatever the desktop's font.
+  const QLabel* scaler = Child<QLabel>(*Form, "LabelSCALER");
+  EXPECT_EQ(scaler->pos(), QPoint(26, 8));
+  EXPECT_GE(scaler->width(), scaler->sizeHint().width());
   EXPECT_EQ(Text(*Form, "LabelREDUCTION"), QString());
   EXPECT_EQ(Child<QLineEdit>(*Form, "EPathSource")->text(), QString());
   EXPECT_TRUE(Child<QLineEdit>(*Form, "EPathSource")->isReadOnly());
