@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
-#include <optional>
 #include <vector>
 
 #include "gif/WorkerThreads.h"
@@ -100,6 +99,8 @@ private:
   std::unique_ptr<uint64_t, TFree> Bits_;
 };
 
+constexpr int kMaxColorBands = 4;
+
 struct TLeafSum {
   uint64_t Pixels = 0, Red = 0, Green = 0, Blue = 0;
 };
@@ -130,14 +131,15 @@ void TColorQuantizer::AddRows(std::span<const uint8_t* const> Rows, int Width, i
   }
   LastLeaf_ = nullptr;
 
-  // The distinct colours of each band of rows, in order of first appearance.
-  std::vector<std::vector<uint32_t>> firsts(static_cast<size_t>(pieces));
-  TColorSet seen;
-  RunSideBySide(pieces, [&](int Piece) {
-    std::optional<TColorSet> own;
-    TColorSet& set = Piece == 0 ? seen : own.emplace();
+  // The distinct colours of each band of rows, in order of first appearance. Each
+  // band needs a set of 2 MB, so there are only a few bands.
+  const int bands = std::min(pieces, kMaxColorBands);
+  std::vector<std::vector<uint32_t>> firsts(static_cast<size_t>(bands));
+  std::vector<TColorSet> sets(static_cast<size_t>(bands));
+  RunSideBySide(bands, [&](int Piece) {
+    TColorSet& set = sets[static_cast<size_t>(Piece)];
     std::vector<uint32_t>& first = firsts[static_cast<size_t>(Piece)];
-    const auto [begin, end] = RowsOf(Piece, pieces, Rows.size());
+    const auto [begin, end] = RowsOf(Piece, bands, Rows.size());
     uint32_t previous = 0xFFFFFFFF;
     for (size_t y = begin; y < end; ++y) {
       const uint8_t* p = Rows[y];
@@ -151,6 +153,8 @@ void TColorQuantizer::AddRows(std::span<const uint8_t* const> Rows, int Width, i
   });
 
   // The shape: each colour new to the picture, in scan order, as InsertColor would place it.
+  sets.resize(1);
+  TColorSet& seen = sets[0];
   for (size_t k = 0; k < firsts.size(); ++k) {
     for (const uint32_t color : firsts[k]) {
       if (k > 0 && !seen.Add(color)) continue;
