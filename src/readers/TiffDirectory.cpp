@@ -9,23 +9,6 @@
 
 namespace colvarin {
 
-int TIFFTypeSize(uint16_t Type) {
-  switch (Type) {
-    case tyByte: case tyAscii: case tySByte: case tyUndefined: return 1;
-    case tyShort: case tySShort: return 2;
-    case tyLong: case tySLong: return 4;
-    case tyRational: case tySRational: return 8;
-    default: return 0;
-  }
-}
-
-void TTIFFHeader::Read(std::span<const uint8_t> Bytes) {
-  BigEndian = Bytes[0] == 'M' && Bytes[1] == 'M';
-  Version = Load16(Bytes, 2, BigEndian);
-  FirstIFD = Load32(Bytes, 4, BigEndian);
-  if (Version != 42) throw Exception(STIFFInvalid);
-}
-
 std::vector<uint8_t> TTIFFDirectory::ReadAt(uint32_t Offset, uint64_t Size) const {
   const int64_t at = Base_ + Offset;
   if (at > Stream_->Size() || Size > static_cast<uint64_t>(Stream_->Size() - at)) throw EReadError(SReadError);
@@ -41,6 +24,7 @@ void TTIFFDirectory::Read(TStream& Stream) {
   std::array<uint8_t, TTIFFHeader::kSize> raw;
   Stream.ReadBuffer(raw.data(), raw.size());
   Header_.Read(raw);
+  if (Header_.Version != 42) throw Exception(STIFFInvalid);
   const bool be = Header_.BigEndian;
   const std::vector<uint8_t> countBytes = ReadAt(Header_.FirstIFD, 2);
   const uint16_t count = Load16(countBytes, 0, be);

@@ -1,4 +1,4 @@
-// A TIFF file's header and first image directory, and the lookups of its tags.
+// A TIFF file's first image directory, and the lookups of its tags.
 #pragma once
 
 #include <cstdint>
@@ -6,60 +6,15 @@
 #include <vector>
 
 #include "platform/Stream.h"
+#include "readers/TiffFormat.h"
 
 namespace colvarin {
-
-inline constexpr const char* STIFFInvalid = "Invalid TIFF file.";
-
-// Tag numbers of the TIFF standard that the reader uses.
-enum TTIFFTag : uint16_t {
-  ttImageWidth = 256,
-  ttImageLength = 257,
-  ttBitsPerSample = 258,
-  ttCompression = 259,
-  ttPhotometric = 262,
-  ttFillOrder = 266,
-  ttStripOffsets = 273,
-  ttSamplesPerPixel = 277,
-  ttRowsPerStrip = 278,
-  ttStripByteCounts = 279,
-  ttPlanarConfiguration = 284,
-  ttPredictor = 317,
-  ttColorMap = 320,
-  ttTileWidth = 322,
-  ttExtraSamples = 338,
-  ttSampleFormat = 339,
-  ttYCbCrCoefficients = 529,
-  ttYCbCrSubSampling = 530,
-  ttReferenceBlackWhite = 532,
-};
-
-// Entry types 1 to 10 of the TIFF standard.
-enum TTIFFType : uint16_t {
-  tyByte = 1, tyAscii, tyShort, tyLong, tyRational, tySByte, tyUndefined, tySShort, tySLong, tySRational
-};
-
-struct TTIFFEntry {
-  uint16_t Tag = 0;
-  uint16_t Type = 0;
-  uint32_t Count = 0;
-  uint8_t Value[4] = {};  // as stored: the value itself when it fits, else the list's file position
-};
-
-// The 8-byte header: byte order, 42, first directory position.
-struct TTIFFHeader {
-  static constexpr size_t kSize = 8;
-  bool BigEndian = false;  // "MM"; anything else reads as "II"
-  uint16_t Version = 0;
-  uint32_t FirstIFD = 0;
-  // Raises Exception(STIFFInvalid) unless the version is 42.
-  void Read(std::span<const uint8_t> Bytes);
-};
 
 class TTIFFDirectory {
 public:
   // Reads the header and the first directory from the stream's position, which becomes the
-  // base of every file position. A directory or list past the stream's end raises EReadError.
+  // base of every file position. A version other than 42 raises Exception(STIFFInvalid); a
+  // directory or list past the stream's end raises EReadError.
   void Read(TStream& Stream);
 
   bool BigEndian() const { return Header_.BigEndian; }
@@ -85,8 +40,5 @@ private:
   TTIFFHeader Header_;
   std::vector<TTIFFEntry> Entries_;
 };
-
-// Bytes per element of an entry type; 0 for those the reader does not list.
-int TIFFTypeSize(uint16_t Type);
 
 }  // namespace colvarin

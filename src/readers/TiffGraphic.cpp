@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/IndexUnpack.h"
 #include "platform/OutOfMemory.h"
+#include "platform/StreamBudget.h"
 #include "readers/TiffDirectory.h"
 #include "readers/TiffLayout.h"
 #include "readers/TiffRows.h"
@@ -40,6 +41,17 @@ TPalette MakeTIFFPalette(const TTIFFLayout& L, const TTIFFDirectory& Directory) 
     entries[static_cast<size_t>(k)] = {g, g, g, 0};
   }
   return TPalette(std::move(entries));
+}
+
+TExpansion ExpansionOf(uint32_t Compression) {
+  switch (Compression) {
+    // One 9-bit code gives at most a 4096-byte string.
+    case 5: return {4096 * 8 / 9 + 1, 0};
+    // Two bytes give a run of 128.
+    case 32773: return {64, 0};
+    // Uncompressed rows cut short read as zeros; a quarter of them must be there.
+    default: return {4, 0};
+  }
 }
 
 // Reads up to Dest.size() bytes at Position; what the stream does not hold stays zero.
@@ -121,6 +133,12 @@ void TTIFFGraphic::LoadFromStream(TStream& Stream) {
   std::vector<uint32_t> rowsPerStrip = directory.List(ttRowsPerStrip);
   // One strip holds the whole picture whatever the tag says; without the tag, so does the first.
   if (offsets.size() == 1 || rowsPerStrip.empty()) rowsPerStrip = {static_cast<uint32_t>(l.Height)};
+
+  // The stored rows must be in the stream, up to what the compression can expand to: a
+  // truncated file still opens, one that announces far more than it holds does not.
+  const int64_t storedBytes = (l.Height + l.SubV - 1) / l.SubV * l.UnitBytes;
+  if (!CanYield(Stream.Size() - directory.Base(), storedBytes, ExpansionOf(l.Compression)))
+    throw EReadError(SReadError);
 
   TBitmap picture = TranslateOutOfMemory([&] { return TBitmap(l.Width, l.Height, l.Format); });
   if (IsIndexedFormat(l.Format)) {

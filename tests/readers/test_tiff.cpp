@@ -307,6 +307,13 @@ INSTANTIATE_TEST_SUITE_P(
                       return Grey8([](TiffBuilder& B) { B.RawTag(ttStripOffsets, tyLong, 1000000, 100); });
                     },
                     "EReadError", SReadError},
+        // 48 MB of rows announced by a file of some hundred bytes
+        RefusalCase{"rows_far_beyond_the_file",
+                    [] { return TiffBuilder().Picture(4096, 4096, 3, 8, 2).Strips({Bytes(64, 1)}).Build(); },
+                    "EReadError", SReadError},
+        RefusalCase{"lzw_rows_far_beyond_the_file",
+                    [] { return TiffBuilder().Picture(4096, 4096, 3, 8, 2, 5).Strips({Bytes(64, 1)}).Build(); },
+                    "EReadError", SReadError},
         RefusalCase{"picture_beyond_the_cap",
                     [] { return TiffBuilder().Picture(1 << 20, 1 << 20, 3, 8, 2).Strips({{0}}).Build(); },
                     "EOutOfMemory", "Image trop grande (1048576 x 1048576)"},

@@ -31,6 +31,7 @@ TDecodeResult LZWDecode(TLZWStringTable& Table, const TLZWFlavour& Flavour, std:
   uint64_t bits = 0;  // pending bits: the oldest highest (MSB first) or lowest
   int pending = 0;
   int width = Flavour.FirstWidth, nextFree = clear + 2, previous = -1;
+  size_t previousAt = 0;  // where the previous code's string was written
   // The entry number at which the width grows.
   const int early = Flavour.EarlyChange ? 1 : 0;
   int growAt = (1 << width) - early;
@@ -81,6 +82,7 @@ TDecodeResult LZWDecode(TLZWStringTable& Table, const TLZWFlavour& Flavour, std:
     if (previous < 0) {
       // Only a root can start a string: nothing else is defined yet.
       if (code >= clear) throw Exception(Flavour.Error);
+      previousAt = outPos;
       out[outPos++] = static_cast<uint8_t>(code);
       previous = code;
       continue;
@@ -89,7 +91,7 @@ TDecodeResult LZWDecode(TLZWStringTable& Table, const TLZWFlavour& Flavour, std:
     if (code > nextFree || code >= TLZWStringTable::kSize) throw Exception(Flavour.Error);
     // A full table takes no more entries until the next clear code; codes then refer to it as it stands.
     if (nextFree < TLZWStringTable::kSize) {
-      Table.Add(nextFree, previous, Table.First(code == nextFree ? previous : code));
+      Table.Add(nextFree, previous, previousAt);
       ++nextFree;
       // With a GIF code size of 1 the first free code already passes the first limit.
       if (nextFree >= growAt && width < 12) {
@@ -97,7 +99,8 @@ TDecodeResult LZWDecode(TLZWStringTable& Table, const TLZWFlavour& Flavour, std:
         growAt = (1 << width) - early;
       }
     }
-    outPos += Table.Emit(code, out + outPos, outSize - outPos);
+    previousAt = outPos;
+    outPos += Table.Emit(code, out, outPos, outSize - outPos);
     previous = code;
   }
   // The four-byte refill may have read ahead of the last code used.

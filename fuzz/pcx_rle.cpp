@@ -1,0 +1,9 @@
+// Feeds arbitrary packed data to the PCX run-length decoder; the first two bytes give the output size.
+#include "DecoderFuzz.h"
+#include "readers/decoders/RunLengthDecoders.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  colvarin::TPCXRLE decoder;
+  colvarin::fuzz::DecodeOnce(decoder, Data, Size);
+  return 0;
+}
