@@ -6,6 +6,7 @@
 #include "platform/Bitmap.h"
 #include "readers/AutodeskGraphic.h"
 #include "readers/CutGraphic.h"
+#include "readers/GifGraphic.h"
 #include "readers/PcdGraphic.h"
 #include "readers/PcxGraphic.h"
 #include "readers/PcxImage.h"
@@ -36,6 +37,7 @@ std::vector<TReaderFormat> ExtraReaderFormats() {
   const TGraphicClass sgi = GraphicClassOf<TSGIGraphic>("TSGIGraphic");
   const TGraphicClass rla = GraphicClassOf<TRLAGraphic>("TRLAGraphic");
   const TGraphicClass cut = GraphicClassOf<TCUTGraphic>("TCUTGraphic");
+  const TGraphicClass gif = GraphicClassOf<TGIFGraphic>("TGIFGraphic");
   return {
       {"win", "Truevision images", targa},
       {"vst", "Truevision images", targa},
@@ -60,6 +62,7 @@ std::vector<TReaderFormat> ExtraReaderFormats() {
       {"pcd", "Kodak Photo-CD images", pcd},
       {"pcc", "ZSoft PCC images", pcx},
       {"icb", "Truevision images", targa},
+      {"gif", "CompuServe images", gif},
       {"dib", "Windows bitmap", bitmap},
       {"cut", "Dr. Halo images", cut},
       {"cel", "Autodesk images", autodesk},
