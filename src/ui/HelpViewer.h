@@ -1,4 +1,5 @@
-// The help window: HTML pages shown in a text browser.
+// The help window: HTML pages shown in a text browser, a window of its own
+// placed over the window that owns it.
 #pragma once
 
 #include <QTextBrowser>
@@ -13,12 +14,20 @@ public:
   THelpViewer(const QUrl& Folder, const QString& Index, QWidget* Parent = nullptr);
 
   void ShowIndex();
-  // Shows one page of the folder and brings the window to the front.
+  // Shows one page of the folder and brings the window to the front; the first
+  // time, centred over the owner's window (no window manager may place it).
   void ShowPage(const QString& Page);
 
+protected:
+  // Esc closes the window, which may have no title bar to close it by.
+  void keyPressEvent(QKeyEvent* Event) override;
+
 private:
+  void PlaceOverOwner();
+
   QUrl Folder_;
   QString Index_;
+  bool Placed_ = false;
 };
 
 }  // namespace colvarin
