@@ -52,7 +52,10 @@ void TGIFImage::Draw(TCanvas& Canvas, const TRect& Rect) {
     bool& Flag;
     ~TBusy() { Flag = false; }
   } busy{DrawBusy_};
-  if (Images().Count() == 1 || (PaintOptions & gdAnimate) == 0) {
+  // A threaded painter needs a main thread that runs its drawing: from any other thread
+  // (a converter, a worker of the folder run) the picture shows its first frame.
+  const bool animate = (PaintOptions & gdAnimate) != 0 && ((PaintOptions & gdThreaded) == 0 || TThread::IsMainThread());
+  if (Images().Count() == 1 || !animate) {
     Images().SubImage(0)->PaintOnto(Canvas, Rect, (PaintOptions & gdTile) != 0, (PaintOptions & gdTransparent) != 0);
     return;
   }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "gif/GIFExtensions.h"
@@ -403,6 +404,16 @@ TEST_F(Painter, DrawStartsOnePainterPerCanvasAndRectangle) {
   EXPECT_EQ(gif->PainterCount(), 1);
   gif->StopAllPainters();
   EXPECT_EQ(gif->ActivePainter(), nullptr);
+}
+
+TEST_F(Painter, DrawOutsideTheMainThreadShowsTheFirstFrame) {
+  // No painter: nobody would run its drawing (a converter, a worker of the folder run).
+  auto gif = Animation({{2, dsKeep, Green}, {2, dsKeep, Blue}}, 0);
+  TBitmap view(8, 8, pf24bit);
+  std::thread worker([&] { gif->Draw(view.Canvas(), TRect{0, 0, 8, 8}); });
+  worker.join();
+  EXPECT_EQ(gif->PainterCount(), 0);
+  EXPECT_EQ(view.Pixel(4, 4), Green);
 }
 
 TEST_F(Painter, DestroyingAPictureWhileItAnimates) {
