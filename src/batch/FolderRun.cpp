@@ -9,6 +9,7 @@
 
 #include "adjust/ColorAdjuster.h"
 #include "batch/BatchNames.h"
+#include "batch/KeptFrames.h"
 #include "batch/PictureKind.h"
 #include "batch/ResampleBitmap.h"
 #include "batch/SourcePicture.h"
@@ -79,6 +80,11 @@ std::vector<TConvertJob> PlanFolderJobs(const std::string& Source, const std::st
 }
 
 void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, int AdjusterThreads) {
+  if (Settings.Conversion.KeepFrames)
+    if (const std::unique_ptr<TGIFImage> kept = ReadKeptFrames(Job.Input, Settings.Conversion)) {
+      SaveGIF(*kept, Job.Output);
+      return;
+    }
   std::unique_ptr<TBitmap> source = ReadSource(Job.Input, Settings.Reader);
   if (source->Empty()) throw EInvalidGraphic(SInvalidImage);
   if (Settings.ScalePercent != 100) {
@@ -100,6 +106,7 @@ void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, int Ad
   }
   const std::unique_ptr<TGIFImage> gif = MakeGIF(*source, Settings.Conversion);
   source.reset();
+  if (Settings.Conversion.Optimize) OptimizeForWriting(*gif);
   SaveGIF(*gif, Job.Output);
 }
 

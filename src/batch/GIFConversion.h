@@ -14,6 +14,10 @@ struct TGIFConversion {
   TReductionMethod ReductionMethod = rdOctreeSystem;
   TDitherKind DitherKind = dkFloydSteinberg;
   TCompressionKind CompressionKind = ckLZW;
+  // A GIF input keeps all its frames as they are instead of becoming one (--animate).
+  bool KeepFrames = false;
+  // The frames are optimised before the GIF is written (--optimize).
+  bool Optimize = false;
 };
 
 // The working bitmap: made in the display's format at the picture's size, the

@@ -75,6 +75,10 @@ std::string ConvertUsage() {
          "      --dither KIND        nearest, floydsteinberg (default), stucki, sierra,\n"
          "                           jarvisjudiceninke, stevensonarce, burkes\n"
          "      --compression KIND   lzw (default) or rle\n"
+         "      --animate            a GIF keeps every frame as it is (its palettes, delays,\n"
+         "                           disposal and looping) instead of becoming its first frame\n"
+         "      --optimize           make the frames smaller before writing, without changing\n"
+         "                           how the picture looks\n"
          "  -j, --jobs N             convert N files at a time (default: one per core)\n"
          "  -q, --quiet              no progress line\n"
          "  -h, --help               show this help\n"
@@ -137,6 +141,10 @@ TParsedOptions ParseConvertOptions(const std::vector<std::string>& Args) {
       o.Version = true;
     } else if (arg == "-q" || arg == "--quiet") {
       o.Quiet = true;
+    } else if (arg == "--animate") {
+      o.Conversion.KeepFrames = true;
+    } else if (arg == "--optimize") {
+      o.Conversion.Optimize = true;
     } else if (arg == "-o" || arg == "--output") {
       if (!takeValue(o.Output)) return result;
     } else if (arg == "-d" || arg == "--output-dir") {
@@ -190,6 +198,10 @@ TParsedOptions ParseConvertOptions(const std::vector<std::string>& Args) {
     result.Error = "-o names one output file, but " + std::to_string(o.Inputs.size()) + " files were given";
   } else if (!o.Output.empty() && !o.OutputDir.empty()) {
     result.Error = "-o and --output-dir cannot be used together";
+  } else if (o.Conversion.KeepFrames &&
+             (o.ScalePercent != 100 || o.Brightness != 0 || o.Contrast != 0 || o.Saturation != 0)) {
+    result.Error = "--animate keeps the frames as they are: it cannot be combined with --scale, --brightness, "
+                   "--contrast or --saturation";
   }
   return result;
 }
