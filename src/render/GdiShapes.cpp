@@ -41,12 +41,12 @@ QPen TGdiDevice::MakePen() const {
   if (style == kPenNull) return Qt::NoPen;
   const double width = p.Width * ScaleOfLength();
   QPen pen(ColorRef(p.Color));
-  if (width < 1.5) {
+  if (!(width >= 1.5)) {  // NaN from a degenerate mapping too
     // One device pixel whatever the mapping; the last pixel of a line stays unpainted.
     pen.setWidth(0);
     pen.setCapStyle(Qt::FlatCap);
   } else {
-    pen.setWidthF(std::round(width));
+    pen.setWidthF(std::round(std::min(width, 65536.0)));
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     if (p.Geometric) {

@@ -26,7 +26,7 @@ QFont TGdiDevice::MakeFont(double& Angle) const {
   font.setUnderline(f.Underline);
   font.setStrikeOut(f.StrikeOut);
   double pixels = std::abs(static_cast<double>(f.Height)) * yScale;
-  if (f.Height == 0) pixels = 16;
+  if (f.Height == 0 || !std::isfinite(pixels)) pixels = 16;
   pixels = std::clamp(pixels, 1.0, 4096.0);
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
   if (f.Height > 0) {
