@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "platform/Canvas.h"
 #include "platform/Stream.h"
 #include "render/MetafileBytes.h"
 #include "support/TestSupport.h"
@@ -69,5 +70,29 @@ TEST(ExportedMetafiles, DrawCloseToTheExportingProgramsOwnRendering) {
     std::printf("%s: PSNR %.1f dB, %.2f %% of pixels far off\n", c.File, d.Psnr, 100 * d.FarRatio);
     EXPECT_GE(d.Psnr, c.MinPsnr) << c.File;
     EXPECT_LE(d.FarRatio, c.MaxFarRatio) << c.File;
+  }
+}
+
+TEST(ExportedMetafiles, DrawnOnWhiteAndOnBlackTheyCoverTheSamePixels) {
+  // The GIF import finds what a metafile paints by drawing it on white and on black:
+  // without antialiasing every pixel is either the same on both or left as it was.
+  for (const char* file : {"metafile/drawing.emf", "metafile/drawing.wmf"}) {
+    const auto metafile = LoadMetafile(ReadFileBytes(FixturePath(file)));
+    const TBitmap onWhite = DrawOnWhite(*metafile);
+    TBitmap onBlack(metafile->Width(), metafile->Height(), pf24bit);
+    onBlack.Canvas().Brush.Color = clBlack;
+    onBlack.Canvas().FillRect(Rect(0, 0, onBlack.Width(), onBlack.Height()));
+    onBlack.Canvas().Draw(0, 0, *metafile);
+    int painted = 0, mixed = 0;
+    for (int y = 0; y < onWhite.Height(); ++y)
+      for (int x = 0; x < onWhite.Width(); ++x) {
+        const TColor w = onWhite.Pixel(x, y), b = onBlack.Pixel(x, y);
+        if (w == b)
+          ++painted;
+        else if (!(w == clWhite && b == clBlack))
+          ++mixed;
+      }
+    EXPECT_EQ(mixed, 0) << file;
+    EXPECT_GT(painted, 3000) << file;
   }
 }
