@@ -19,7 +19,7 @@ struct VariantCase {
   const char* Name;
   TPixelFormat Format;
   // Largest difference per channel allowed: the reader's CMYK formula rounds X*K/255 where
-  // libtiff truncates; YCbCr goes through fixed-point tables on both sides.
+  // libtiff truncates.
   int Tolerance;
   bool Alpha;  // the reference's alpha is compared too
 };
@@ -90,14 +90,16 @@ INSTANTIATE_TEST_SUITE_P(
                       // the grey of grey with alpha; the alpha is dropped
                       VariantCase{"grey8_alpha", pf8bit, 0, false}, VariantCase{"palette8", pf8bit, 0, false},
                       VariantCase{"palette8_lzw_mm", pf8bit, 0, false}, VariantCase{"palette4", pf4bit, 0, false},
-                      VariantCase{"cmyk8", pf24bit, 1, false}, VariantCase{"cmyk8_lzw_mm", pf24bit, 1, false},
+                      // Pillow's inks leave K at 0; ImageMagick's use it, where rounding tells
+                      VariantCase{"cmyk8", pf24bit, 0, false}, VariantCase{"cmyk8_lzw_mm", pf24bit, 0, false},
+                      VariantCase{"cmyk8_black", pf24bit, 1, false},
                       // the reference applies the same ink formula to the 16-bit samples
                       VariantCase{"cmyk16", pf24bit, 0, false},
                       // the reader's own L*a*b* formula, applied by the script to the file's samples
                       VariantCase{"lab8", pf24bit, 0, false},
-                      VariantCase{"ycbcr", pf24bit, 1, false}, VariantCase{"ycbcr_packbits_mm", pf24bit, 1, false},
-                      VariantCase{"ycbcr_2x2", pf24bit, 1, false}, VariantCase{"ycbcr_2x1", pf24bit, 1, false},
-                      VariantCase{"ycbcr_4x2", pf24bit, 1, false}),
+                      VariantCase{"ycbcr", pf24bit, 0, false}, VariantCase{"ycbcr_packbits_mm", pf24bit, 0, false},
+                      VariantCase{"ycbcr_2x2", pf24bit, 0, false}, VariantCase{"ycbcr_2x1", pf24bit, 0, false},
+                      VariantCase{"ycbcr_4x2", pf24bit, 0, false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace
