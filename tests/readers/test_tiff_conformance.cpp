@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
+#include <filesystem>
+#include <functional>
+#include <string_view>
 #include <ostream>
 #include <string>
 
@@ -25,26 +27,39 @@ struct VariantCase {
 };
 void PrintTo(const VariantCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
+// ctest runs every case in a process of its own: the variants are written once per version
+// of the script, into the working folder, and shared by the later processes.
 class TiffVariants : public ::testing::TestWithParam<VariantCase> {
 protected:
   static void SetUpTestSuite() {
     if (!test::MissingOracles({test::kPillow, "tiffcp", "tiff2rgba", "convert"}).empty()) return;
-    Dir_ = std::make_unique<test::TempDir>();
     const std::string script = std::string(COLVARIN_FIXTURES) + "/tiff/tiff_variants.py";
-    Made_ = test::Run("/usr/bin/python3 '" + script + "' '" + Dir_->Path().string() + "'") == 0;
+    const Bytes text = test::ReadBytes(script);
+    const std::string key = std::to_string(std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
+    Dir_ = std::filesystem::current_path() / ("tiff-variants-" + key);
+    if (std::filesystem::exists(Dir_ / "done")) return;
+    // Written aside, then moved in whole: a process running beside this one sees all or nothing.
+    test::TempDir work;
+    const std::filesystem::path made = work.Path() / "variants";
+    std::filesystem::create_directories(made);
+    if (test::Run("/usr/bin/python3 '" + script + "' '" + made.string() + "'") != 0) return;
+    test::WriteBytes((made / "done").string(), {});
+    std::error_code ignored;
+    std::filesystem::rename(made, Dir_, ignored);
   }
-  static void TearDownTestSuite() { Dir_.reset(); }
-  static inline std::unique_ptr<test::TempDir> Dir_;
-  static inline bool Made_ = false;
+  static std::string File(const std::string& Name) { return (Dir_ / Name).string(); }
+  static bool Made() { return std::filesystem::exists(Dir_ / "done"); }
+  static inline std::filesystem::path Dir_;
 };
 
 TEST_P(TiffVariants, MatchLibtiffsDecode) {
   COLVARIN_NEED_ORACLES(test::kPillow, "tiffcp", "tiff2rgba", "convert");
-  ASSERT_TRUE(Made_) << "the variants could not be written";
+  ASSERT_TRUE(Made()) << "the variants could not be written";
   const VariantCase& c = GetParam();
   TTIFFGraphic picture;
-  picture.LoadFromFile(Dir_->File(std::string(c.Name) + ".tif"));
-  const Bytes reference = test::ReadBytes(Dir_->File(std::string(c.Name) + ".rgba"));
+  picture.LoadFromFile(File(std::string(c.Name) + ".tif"));
+  const Bytes reference = test::ReadBytes(File(std::string(c.Name) + ".rgba"));
   ASSERT_EQ(picture.Width(), 37);
   ASSERT_EQ(picture.Height(), 23);
   EXPECT_EQ(picture.PixelFormat(), c.Format);
