@@ -166,7 +166,9 @@ void TTIFFGraphic::LoadFromStream(TStream& Stream) {
     if (!decoder) {
       ReadClipped(Stream, position, strip);
     } else {
-      const int64_t available = std::max<int64_t>(0, streamSize - position);
+      // No encoder needs twice the strip's size (LZW's 12-bit codes give at least a byte each):
+      // a missing or forged byte count reads no further, so many strips never re-read the file.
+      const int64_t available = std::min(std::max<int64_t>(0, streamSize - position), 2 * units * l.UnitBytes + 64);
       const int64_t count = s < byteCounts.size() ? std::min<int64_t>(byteCounts[s], available) : available;
       TranslateOutOfMemory([&] { packed.resize(static_cast<size_t>(count)); });
       ReadClipped(Stream, position, packed);
