@@ -1,28 +1,23 @@
 #include "readers/PngCrc.h"
 
-#include <array>
+#include <zlib.h>
+
+#include <algorithm>
 
 namespace colvarin {
 
-namespace {
-
-constexpr std::array<uint32_t, 256> MakeTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-constexpr std::array<uint32_t, 256> kTable = MakeTable();
-
-}  // namespace
-
+// zlib's crc32 is the PNG standard's CRC with the complements inside it.
 uint32_t PngCrcUpdate(uint32_t Crc, std::span<const uint8_t> Bytes) {
-  for (const uint8_t b : Bytes) Crc = kTable[(Crc ^ b) & 0xFF] ^ (Crc >> 8);
-  return Crc;
+  uLong crc = ~Crc & 0xFFFFFFFFu;
+  const uint8_t* p = Bytes.data();
+  size_t left = Bytes.size();
+  while (left > 0) {
+    const auto n = static_cast<uInt>(std::min<size_t>(left, 1u << 30));
+    crc = crc32(crc, p, n);
+    p += n;
+    left -= n;
+  }
+  return ~static_cast<uint32_t>(crc);
 }
 
 uint32_t PngChunkCrc(std::span<const uint8_t> Type, std::span<const uint8_t> Data) {
