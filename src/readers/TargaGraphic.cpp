@@ -83,7 +83,10 @@ void TTargaGraphic::LoadFromStream(TStream& Stream) {
   const bool plain = header.ImageType >= 1 && header.ImageType <= 3 && bpp > 0;
   const bool packed = header.ImageType >= 9 && header.ImageType <= 11 && bpp > 0;
   // Uncompressed rows that the file cannot hold would fail when read: fail before allocating.
-  if (plain && !CanYield(Stream, static_cast<int64_t>(rowSize) * height)) throw Exception(STargaInvalidImage);
+  // A colour map passed over past the end of a grey file leaves nothing to read, not even an empty picture.
+  const bool pastEnd = Stream.Remaining() < 0;
+  if (plain && (pastEnd || !CanYield(Stream, static_cast<int64_t>(rowSize) * height)))
+    throw Exception(STargaInvalidImage);
   if (!TargaSizeFitsStream(width, height, Stream.Remaining())) throw Exception(STargaInvalidImage);
   SetSize(0, 0);
   SetSize(width, height);
