@@ -3,6 +3,7 @@
 // rectangles, straight lines and bitmaps land on exact pixels.
 #include <gtest/gtest.h>
 
+#include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 #include "render/MetafileBytes.h"
 
@@ -171,5 +172,23 @@ TEST(WmfRecords, HatchedBrushesFollowTheBackgroundMode) {
         EXPECT_EQ(row, paper) << (opaque ? "opaque" : "transparent");
     }
     EXPECT_EQ(inkRows, 1) << (opaque ? "opaque" : "transparent");
+  }
+}
+
+TEST(WmfRecords, DrawnAtAnOffsetIntoAnyTargetFormat) {
+  // A 4 x 3 picture with a red rectangle over its whole box, drawn at (7, 1) on a 10 x 4 target:
+  // the part past the right edge is lost, the pixels around it are kept.
+  const auto metafile = LoadMetafile(AllRed().Rectangle(0, 0, 4, 3).Build(4, 3));
+  for (const TPixelFormat format : {pf24bit, pf32bit, pf8bit, pf1bit}) {
+    TBitmap target(10, 4, format);
+    target.Canvas().Brush.Color = clBlack;
+    target.Canvas().FillRect(Rect(0, 0, 10, 4));
+    target.Canvas().Draw(7, 1, *metafile);
+    const std::map<TColor, char> colors = {{RGB(255, 0, 0), 'R'}, {RGB(0, 0, 0), '#'}};
+    // One bit a pixel has no red: the nearest of black and white by brightness stands in.
+    const std::vector<std::string> expected =
+        format == pf1bit ? std::vector<std::string>{"##########", "##########", "##########", "##########"}
+                         : std::vector<std::string>{"##########", "#######RRR", "#######RRR", "#######RRR"};
+    EXPECT_EQ(Art(target, colors), expected) << static_cast<int>(format);
   }
 }
