@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "platform/Bitmap.h"
+#include "platform/ByteOrder.h"
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
+#include "platform/OutOfMemory.h"
+#include "platform/Stream.h"
 
 namespace colvarin {
 
@@ -20,10 +23,12 @@ constexpr int64_t kInfoHeaderBytes = 40;
 constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitfields = 3;
 
-uint16_t Word(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-uint32_t DWord(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
-         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+uint16_t Word(std::span<const uint8_t> b, size_t at) { return LoadLE16(b, at); }
+uint32_t DWord(std::span<const uint8_t> b, size_t at) { return LoadLE32(b, at); }
+
+TIconPngDecoder& PngDecoder() {
+  static TIconPngDecoder decoder;
+  return decoder;
 }
 
 void PutWord(std::vector<uint8_t>& Out, uint32_t V) {
@@ -83,9 +88,8 @@ bool IsPng(std::span<const uint8_t> Image) {
 
 TPalette BlackWhite() { return TPalette({{0, 0, 0, 0}, {255, 255, 255, 0}}); }
 
-// The AND mask, rows stored bottom-up; a 32-bit image that uses its alpha channel is
-// also transparent where alpha is below half, since many such files leave the mask clear.
-std::unique_ptr<TBitmap> ReadMask(std::span<const uint8_t> Dib, const IconImage& Image, const TBitmap& Color) {
+// The AND mask, rows stored bottom-up.
+std::unique_ptr<TBitmap> ReadMask(std::span<const uint8_t> Dib, const IconImage& Image) {
   auto mask = std::make_unique<TBitmap>(Image.Width, Image.Height, pf1bit);
   const TPalette palette = BlackWhite();
   mask->SetPalette(&palette);
@@ -95,26 +99,76 @@ std::unique_ptr<TBitmap> ReadMask(std::span<const uint8_t> Dib, const IconImage&
     const uint8_t* src = Dib.data() + Image.MaskOffset + fileRow * (Image.Height - 1 - y);
     std::memcpy(mask->ScanLine(y), src, copy);
   }
-
-  if (Color.PixelFormat() == pf32bit) {
-    bool alphaUsed = false;
-    for (int y = 0; y < Image.Height && !alphaUsed; ++y) {
-      const uint8_t* row = Color.ScanLine(y);
-      for (int x = 0; x < Image.Width; ++x)
-        if (row[x * 4 + 3] != 0) {
-          alphaUsed = true;
-          break;
-        }
-    }
-    if (alphaUsed)
-      for (int y = 0; y < Image.Height; ++y) {
-        const uint8_t* row = Color.ScanLine(y);
-        uint8_t* bits = mask->ScanLine(y);
-        for (int x = 0; x < Image.Width; ++x)
-          if (row[x * 4 + 3] < 128) bits[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-      }
-  }
   return mask;
+}
+
+bool UsesAlpha(const TBitmap& Color) {
+  if (Color.PixelFormat() != pf32bit) return false;
+  for (int y = 0; y < Color.Height(); ++y) {
+    const uint8_t* row = Color.ScanLine(y);
+    for (int x = 0; x < Color.Width(); ++x)
+      if (row[x * 4 + 3] != 0) return true;
+  }
+  return false;
+}
+
+void SetMaskBit(TBitmap& Mask, int X, int Y) { Mask.ScanLine(Y)[X >> 3] |= static_cast<uint8_t>(0x80 >> (X & 7)); }
+
+// A 32-bit image with alpha, as the desktop shows it on white: every pixel blended
+// (rounded to nearest), and only the fully transparent ones left to the destination.
+// Such files often leave their AND mask clear, so it is not used.
+void BlendOntoWhite(std::unique_ptr<TBitmap>& Color, std::unique_ptr<TBitmap>& Mask) {
+  const int w = Color->Width();
+  const int h = Color->Height();
+  auto blended = std::make_unique<TBitmap>(w, h, pf24bit);
+  auto mask = std::make_unique<TBitmap>(w, h, pf1bit);
+  const TPalette palette = BlackWhite();
+  mask->SetPalette(&palette);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = Color->ScanLine(y);
+    uint8_t* dst = blended->ScanLine(y);
+    std::memset(mask->ScanLine(y), 0, static_cast<size_t>(mask->RowBytes()));
+    for (int x = 0; x < w; ++x) {
+      const unsigned alpha = src[x * 4 + 3];
+      for (int c = 0; c < 3; ++c)
+        dst[x * 3 + c] = static_cast<uint8_t>((src[x * 4 + c] * alpha + 255 * (255 - alpha) + 127) / 255);
+      if (alpha == 0) SetMaskBit(*mask, x, y);
+    }
+  }
+  Color = std::move(blended);
+  Mask = std::move(mask);
+}
+
+// A PNG-compressed image through the decoder start-up installed: drawn onto white
+// for its colours and onto black as well, a pixel that both leave untouched being
+// fully transparent.
+void DecodePngImage(std::span<const uint8_t> Png, std::unique_ptr<TBitmap>& Color, std::unique_ptr<TBitmap>& Mask) {
+  if (!PngDecoder()) throw EInvalidGraphic(SInvalidIcon);
+  TSpanStream stream(Png);
+  const std::unique_ptr<TGraphic> picture = PngDecoder()(stream);
+  if (!picture || picture->Empty()) InvalidIcon();
+  const int w = picture->Width();
+  const int h = picture->Height();
+  auto onWhite = std::make_unique<TBitmap>(w, h, pf24bit);
+  TBitmap onBlack(w, h, pf24bit);
+  for (int y = 0; y < h; ++y) std::memset(onBlack.ScanLine(y), 0, static_cast<size_t>(onBlack.RowBytes()));
+  onWhite->Canvas().Draw(0, 0, *picture);
+  onBlack.Canvas().Draw(0, 0, *picture);
+  auto mask = std::make_unique<TBitmap>(w, h, pf1bit);
+  const TPalette palette = BlackWhite();
+  mask->SetPalette(&palette);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* white = onWhite->ScanLine(y);
+    const uint8_t* black = onBlack.ScanLine(y);
+    std::memset(mask->ScanLine(y), 0, static_cast<size_t>(mask->RowBytes()));
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* a = white + x * 3;
+      const uint8_t* b = black + x * 3;
+      if (a[0] == 255 && a[1] == 255 && a[2] == 255 && b[0] == 0 && b[1] == 0 && b[2] == 0) SetMaskBit(*mask, x, y);
+    }
+  }
+  Color = std::move(onWhite);
+  Mask = std::move(mask);
 }
 
 }  // namespace
@@ -155,53 +209,63 @@ void TIcon::LoadFromStream(TStream& Stream) {
     const int64_t offset = DWord(entries, i * kEntryBytes + 12);
     if (offset >= entriesEnd && offset + size <= available) end = std::max(end, offset + size);
   }
-  std::vector<uint8_t> file;
-  try {
-    file.resize(static_cast<size_t>(end));
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory(SOutOfMemory);
-  }
+  std::vector<uint8_t> file = AllocateBytes(end);
   Stream.SetPosition(start);
   Stream.ReadBuffer(file.data(), end);
 
-  // PNG-compressed images are passed over; a file holding nothing else is refused.
+  // The largest image, the deepest of equal sizes; a PNG-compressed image counts by
+  // the size of its header and as the deepest.
   std::optional<IconImage> best;
-  bool sawPng = false;
+  bool bestIsPng = false;
   for (int i = 0; i < count; ++i) {
     const int64_t size = DWord(entries, i * kEntryBytes + 8);
     const int64_t offset = DWord(entries, i * kEntryBytes + 12);
     if (offset < entriesEnd || offset + size > end) continue;
     const std::span<const uint8_t> image(file.data() + offset, static_cast<size_t>(size));
-    if (IsPng(image)) {
-      sawPng = true;
-      continue;
+    std::optional<IconImage> candidate;
+    const bool png = IsPng(image);
+    if (png) {
+      // The header chunk's width and height follow the signature and the chunk's length and type.
+      if (image.size() < 24 || !PngDecoder()) continue;
+      const uint32_t w = LoadBE32(image, 16), h = LoadBE32(image, 20);
+      if (w == 0 || h == 0 || w > 32768 || h > 32768) continue;
+      candidate = IconImage{offset, size, static_cast<int>(w), static_cast<int>(h), 32, 0};
+    } else {
+      candidate = ParseDib(image, offset);
     }
-    const std::optional<IconImage> candidate = ParseDib(image, offset);
     if (!candidate) continue;
     const auto area = [](const IconImage& m) { return int64_t{m.Width} * m.Height; };
     if (!best || area(*candidate) > area(*best) ||
-        (area(*candidate) == area(*best) && candidate->BitCount > best->BitCount))
+        (area(*candidate) == area(*best) && candidate->BitCount > best->BitCount)) {
       best = candidate;
+      bestIsPng = png;
+    }
   }
-  if (!best) {
-    if (sawPng) throw EInvalidGraphic("Les icônes compressées en PNG ne sont pas prises en charge");
-    InvalidIcon();
-  }
+  if (!best) InvalidIcon();
 
   const std::span<const uint8_t> dib(file.data() + best->Offset, static_cast<size_t>(best->Size));
   auto color = std::make_unique<TBitmap>();
-  {
-    TSpanStream dibStream(dib);
-    ReadDib(dibStream, best->Size, *color, best->Height);
+  std::unique_ptr<TBitmap> mask;
+  if (bestIsPng) {
+    DecodePngImage(dib, color, mask);
+    if (color->Width() != best->Width || color->Height() != best->Height) InvalidIcon();
+  } else {
+    {
+      TSpanStream dibStream(dib);
+      ReadDib(dibStream, best->Size, *color, best->Height);
+    }
+    if (color->Width() != best->Width || color->Height() != best->Height) InvalidIcon();
+    mask = ReadMask(dib, *best);
+    if (UsesAlpha(*color)) BlendOntoWhite(color, mask);
   }
-  if (color->Width() != best->Width || color->Height() != best->Height) InvalidIcon();
-  std::unique_ptr<TBitmap> mask = ReadMask(dib, *best, *color);
   Stream.SetPosition(start + end);
 
   Color_ = std::move(color);
   Mask_ = std::move(mask);
   Changed();
 }
+
+void SetIconPngDecoder(TIconPngDecoder Decoder) { PngDecoder() = std::move(Decoder); }
 
 void TIcon::SaveToStream(TStream& Stream) {
   if (Empty()) return;

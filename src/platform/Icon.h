@@ -1,6 +1,7 @@
 // Icons (.ico): the best image of the file, its colour image and its AND mask.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/Graphic.h"
@@ -36,6 +37,8 @@ public:
   bool GetTransparent() const override { return true; }
 
   // Reads an icon file and keeps its largest image, the deepest of equal sizes.
+  // Images with an alpha channel are kept as the desktop shows them on white:
+  // blended, with only the fully transparent pixels in the mask.
   void LoadFromStream(TStream& Stream) override;
   // Writes a file of one image: the colour image and the AND mask.
   void SaveToStream(TStream& Stream) override;
@@ -53,6 +56,12 @@ private:
   std::unique_ptr<TBitmap> Color_;
   std::unique_ptr<TBitmap> Mask_;
 };
+
+// Decodes the PNG-compressed image of an icon file (the usual form of 256 x 256
+// images) into a picture that draws with its transparency. The PNG reader lives
+// above the platform, so start-up installs it; without one such images are passed over.
+using TIconPngDecoder = std::function<std::unique_ptr<TGraphic>(TStream& Png)>;
+void SetIconPngDecoder(TIconPngDecoder Decoder);
 
 // The icon's colour image and AND mask; false for an empty icon.
 bool GetIconInfo(const TIcon& Icon, TIconInfo& Info);

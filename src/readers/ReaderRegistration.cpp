@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Bitmap.h"
+#include "platform/Icon.h"
 #include "readers/AutodeskGraphic.h"
 #include "readers/CutGraphic.h"
 #include "readers/GifGraphic.h"
@@ -22,6 +23,12 @@ namespace colvarin {
 
 void RegisterPNGObject() {
   TPicture::RegisterFileFormat("png", "Portable Network Graphics", GraphicClassOf<TPNGObject>("TPNGObject"));
+  // Icons hold their large images as PNG files.
+  SetIconPngDecoder([](TStream& Png) -> std::unique_ptr<TGraphic> {
+    auto picture = std::make_unique<TPNGObject>();
+    picture->LoadFromStream(Png);
+    return picture;
+  });
 }
 
 // Each reader class adds its lines here when it lands, at its place in the order.

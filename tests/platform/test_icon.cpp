@@ -152,11 +152,33 @@ TEST(Icon, AndMaskAndColourRowsComeTopDown) {
   EXPECT_FALSE(GetIconInfo(empty, info));
 }
 
-TEST(Icon, AlphaChannelMarksTransparencyWhenTheMaskIsClear) {
-  // A 32-bit image whose AND mask is clear: alpha 0 on the left half.
-  const IconImageDesc desc{8, 4, 32, {}, [](int x, int) { return x < 4 ? 0x00FF0000u : 0xFF00FF00u; }};
+TEST(Icon, AlphaIsBlendedOntoWhiteAndOnlyClearPixelsAreMasked) {
+  // A 32-bit image whose AND mask is clear; one column per alpha, colour 200, 100, 0.
+  struct Column {
+    uint32_t Alpha;
+    TColor Shown;  // (c * a + 255 * (255 - a)) / 255, rounded
+    bool Masked;
+  };
+  const Column columns[] = {
+      {0, clWhite, true},
+      {1, RGB(255, 254, 254), false},
+      {128, RGB(227, 177, 127), false},
+      {254, RGB(200, 101, 1), false},
+      {255, RGB(200, 100, 0), false},
+  };
+  const IconImageDesc desc{5, 2, 32, {}, [&](int x, int) { return columns[x].Alpha << 24 | 0xC86400u; }};
   const auto icon = Load(IconFile({Dib(desc)}));
-  for (int x = 0; x < 8; ++x) EXPECT_EQ(MaskBit(icon->AndMask(), x, 2), x < 4) << x;
+  TBitmap drawn(5, 2, pf24bit);
+  drawn.Canvas().Brush.Color = clBlack;
+  drawn.Canvas().FillRect(TRect{0, 0, 5, 2});
+  drawn.Canvas().Draw(0, 0, *icon);
+  for (int x = 0; x < 5; ++x) {
+    SCOPED_TRACE(testing::Message() << "alpha " << columns[x].Alpha);
+    EXPECT_EQ(MaskBit(icon->AndMask(), x, 1), columns[x].Masked);
+    EXPECT_EQ(icon->ColorImage().Pixel(x, 1), columns[x].Shown);
+    // On another background only the fully clear pixel lets it through.
+    EXPECT_EQ(drawn.Pixel(x, 1), columns[x].Masked ? clBlack : columns[x].Shown);
+  }
 }
 
 TEST(Icon, DeepImageWithAColourTable) {
@@ -171,18 +193,53 @@ TEST(Icon, DeepImageWithAColourTable) {
   for (int x = 0; x < 4; ++x) EXPECT_EQ(MaskBit(icon->AndMask(), x, 0), x == 3) << x;
 }
 
-TEST(Icon, PngImagesArePassedOver) {
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  png.resize(200, 0);
-  const auto icon = Load(IconFile({png, Dib(Solid(16, 8, clBlue))}));
+// The PNG reader lives above the platform: a stub stands in for it here.
+class IconPngDecoder : public testing::Test {
+protected:
+  void TearDown() override { SetIconPngDecoder(nullptr); }
+};
+
+std::vector<uint8_t> PngLike(uint32_t Width, uint32_t Height) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  for (const uint32_t v : {Width, Height})
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<uint8_t>(v >> shift));
+  png.resize(64, 0);
+  return png;
+}
+
+TEST_F(IconPngDecoder, PngImagesAreDecodedThroughTheInstalledDecoder) {
+  int calls = 0;
+  SetIconPngDecoder([&](TStream& Png) -> std::unique_ptr<TGraphic> {
+    ++calls;
+    uint8_t signature[8];
+    Png.ReadBuffer(signature, 8);
+    EXPECT_EQ(signature[1], 'P') << "the decoder reads the PNG image itself";
+    // Red left half, the right half left to the destination.
+    auto picture = std::make_unique<TBitmap>(32, 32, pf24bit);
+    picture->Canvas().Brush.Color = clRed;
+    picture->Canvas().FillRect(TRect{0, 0, 16, 32});
+    picture->Canvas().Brush.Color = clBlack;
+    picture->Canvas().FillRect(TRect{16, 0, 32, 32});
+    picture->SetTransparent(true);
+    picture->SetTransparentMode(tmFixed);
+    picture->SetTransparentColor(clBlack);
+    return picture;
+  });
+  // The PNG image is the largest, so it is the one kept.
+  const auto icon = Load(IconFile({Dib(Solid(16, 8, clBlue)), PngLike(32, 32)}));
+  EXPECT_EQ(calls, 1);
+  ASSERT_EQ(icon->Width(), 32);
+  EXPECT_EQ(icon->ColorImage().Pixel(3, 3), clRed);
+  EXPECT_FALSE(MaskBit(icon->AndMask(), 3, 3));
+  EXPECT_TRUE(MaskBit(icon->AndMask(), 20, 3));
+  EXPECT_EQ(icon->ColorImage().Pixel(20, 3), clWhite);
+}
+
+TEST_F(IconPngDecoder, WithoutADecoderPngImagesArePassedOver) {
+  const auto icon = Load(IconFile({PngLike(256, 256), Dib(Solid(16, 8, clBlue))}));
   EXPECT_EQ(icon->Width(), 16);
   EXPECT_EQ(icon->ColorImage().Pixel(0, 0), clBlue);
-  try {
-    Load(IconFile({png}));
-    ADD_FAILURE() << "a PNG-only icon loaded";
-  } catch (const EInvalidGraphic& e) {
-    EXPECT_NE(e.Message().find("PNG"), std::string::npos) << e.Message();
-  }
+  EXPECT_THROW(Load(IconFile({PngLike(256, 256)})), EInvalidGraphic);
 }
 
 TEST(Icon, DamagedFilesAreInvalidIcons) {
@@ -280,7 +337,7 @@ TEST(Icon, ImageMagickIconsGiveTheirPixelsAndMask) {
                       " && convert -size 48x48 gradient:yellow-navy \\( -size 48x48 xc:black -fill white"
                       " -draw 'circle 24,24 24,2' \\) -alpha off -compose copy_opacity -composite a48.png"
                       " && convert a16.png a48.png a32.png multi.ico"
-                      " && convert 'multi.ico[1]' -alpha off pixels.ppm"
+                      " && convert 'multi.ico[1]' -background white -flatten pixels.ppm"
                       " && convert 'multi.ico[1]' -alpha extract alpha.pgm"),
             0);
   TIcon icon;
@@ -292,13 +349,14 @@ TEST(Icon, ImageMagickIconsGiveTheirPixelsAndMask) {
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 48; ++x) {
       const size_t i = (static_cast<size_t>(y) * 48 + x) * 3;
-      const bool clear = alpha.Rgb[i] < 128;
+      const bool clear = alpha.Rgb[i] == 0;
       transparent += clear;
       EXPECT_EQ(MaskBit(icon.AndMask(), x, y), clear) << x << "," << y;
-      if (!clear) {
-        EXPECT_EQ(icon.ColorImage().Pixel(x, y), RGB(pixels.Rgb[i], pixels.Rgb[i + 1], pixels.Rgb[i + 2]))
-            << x << "," << y;
-      }
+      // The colours as ImageMagick flattens the icon onto white.
+      const TColor shown = icon.ColorImage().Pixel(x, y);
+      for (const auto& [ours, theirs] : {std::pair{GetRValue(shown), pixels.Rgb[i]}, {GetGValue(shown), pixels.Rgb[i + 1]},
+                                         {GetBValue(shown), pixels.Rgb[i + 2]}})
+        EXPECT_LE(std::abs(ours - theirs), 1) << x << "," << y;
     }
   EXPECT_GT(transparent, 100);
   EXPECT_LT(transparent, 48 * 48 - 100);
