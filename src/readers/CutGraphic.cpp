@@ -82,6 +82,10 @@ void TCUTGraphic::LoadFromStream(TStream& Stream) {
   if (!CanYield(Stream, int64_t{width} * height, kCUTExpansion)) throw EReadError(SReadError);
   const std::vector<uint8_t> rows = ReadExactly(Stream, Stream.Remaining());
   SetSize(width, height);
+  if (Empty()) {
+    Changed();
+    return;
+  }
   TCUTRLE decoder;
   size_t at = 0;
   for (int y = 0; y < height; ++y) {

@@ -106,6 +106,10 @@ void TGIFGraphic::LoadFromStream(TStream& Stream) {
   SetPixelFormat(pf8bit);
   if (hasPalette) SetPalette(&palette);
   SetSize(width, height);
+  if (Empty()) {
+    Changed();
+    return;
+  }
   const std::vector<int> order = RowOrder(height, (flags & kInterlaced) != 0);
   for (size_t stored = 0; stored < order.size(); ++stored)
     std::memcpy(ScanLine(order[stored]), indices.data() + stored * static_cast<size_t>(width), static_cast<size_t>(width));

@@ -135,6 +135,10 @@ void TPPMGraphic::LoadFromStream(TStream& Stream) {
     SetPalette(&grey);
   }
   SetSize(static_cast<int>(width), static_cast<int>(height));
+  if (Empty()) {
+    Changed();
+    return;
+  }
 
   const int w = static_cast<int>(width);
   const std::vector<uint8_t> scale = bilevel ? std::vector<uint8_t>() : ScaleTable(maxValue);

@@ -154,6 +154,10 @@ void TPSDGraphic::LoadFromStream(TStream& Stream) {
 
   const int width = static_cast<int>(header.Width), height = static_cast<int>(header.Height);
   if (!header.SingleChannel() && !header.MultiChannel()) {
+    // Nothing is decoded, but the picture is only as large as the file could fill.
+    const int64_t row = (header.Width * std::max(header.Depth, 1) + 7) / 8;
+    const int64_t stored = MulWithin(row, height * int64_t{std::max(header.Channels, 1)}).value_or(-1);
+    if (packed ? !CanYield(Stream, stored, kPackBitsExpansion) : !CanYield(Stream, stored)) ReadPastEnd();
     SetSize(width, height);
     Changed();
     return;
@@ -194,6 +198,10 @@ void TPSDGraphic::LoadFromStream(TStream& Stream) {
   }
 
   SetSize(width, height);
+  if (Empty()) {
+    Changed();
+    return;
+  }
   const size_t w = static_cast<size_t>(width);
   const size_t row = static_cast<size_t>(rowBytes);
   if (header.SingleChannel()) {

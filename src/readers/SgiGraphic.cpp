@@ -84,6 +84,10 @@ void TSGIGraphic::LoadFromStream(TStream& Stream) {
     SetPalette(&grey);
   }
   SetSize(w, h);
+  if (Empty()) {
+    Changed();
+    return;
+  }
 
   // One channel row as stored, and as one byte a pixel.
   const size_t storedRow = static_cast<size_t>(w) * bpc;

@@ -147,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"MaximumAbove65535", "P5\n1 1\n65536\naa", kInvalid},
                     FailureCase{"NumberTooLong", "P5\n99999999999 1\n255\na", kInvalid},
                     FailureCase{"Empty", "", kReadError},
+                    FailureCase{"NoColumns", "P6\n0 2\n255\n", "no error"},
                     FailureCase{"HeaderCut", "P6\n4", kReadError},
                     FailureCase{"RawRowsCut", "P6\n2 2\n255\n12345", kReadError},
                     FailureCase{"PlainSamplesCut", "P3\n2 1\n255\n1 2 3 4", kReadError},

@@ -241,6 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
     Broken, PsdFailureTest,
     testing::Values(
         FailureCase{"Signature", WrongSignature(), kInvalid},
+        // An empty picture decodes nothing (the sanitizers watch the rows it has not got).
+        FailureCase{"NoColumns", PsdFile({.Channels = 3, .Height = 2, .Width = 0}, {}), "no error"},
         FailureCase{"HeaderCut", Bytes{'8', 'B', 'P', 'S', 0, 1}, kReadError},
         // Channels and depths the colour mode cannot hold.
         FailureCase{"RgbWithTwoChannels", PsdFile({.Channels = 2}, Bytes(2, 0)), kInvalid},
@@ -260,6 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LargeRawPictureInATinyFile", PsdFile({.Height = 10000, .Width = 10000}, Bytes(9, 0)), kReadError},
         FailureCase{"LargePackedPictureInATinyFile",
                     PsdFile({.Channels = 1, .Height = 2, .Width = 30000, .Mode = 1, .Compression = 1}, {0, 2, 0, 2, 0x81, 1, 0x81, 1}),
+                    kReadError},
+        FailureCase{"UndecodedModeLargerThanItsFile", PsdFile({.Channels = 1, .Height = 10000, .Width = 10000, .Mode = 7}, Bytes(9, 0)),
                     kReadError},
         FailureCase{"PastTheBitmapCap", PsdFile({.Height = 30000, .Width = 30000}, Bytes(9, 0)),
                     "EOutOfMemory: Image trop grande (30000 x 30000)"}),

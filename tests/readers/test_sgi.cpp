@@ -139,6 +139,8 @@ TEST(SgiTest, Refuses) {
     const char* Error;
   } cases[] = {
       {"magic", SgiFile({.Magic = 475}, {1}), invalid},
+      // An empty picture decodes nothing (the sanitizers watch the rows it has not got).
+      {"no columns", SgiFile({.XSize = 0, .YSize = 2, .ZSize = 3}, {}), "no error"},
       {"z size 0", SgiFile({.ZSize = 0}, {1}), invalid},
       {"three bytes a channel", SgiFile({.BytesPerChannel = 3}, {1, 2, 3}), invalid},
       {"header cut", Bytes{0x01, 0xDA, 0, 1}, readError},
