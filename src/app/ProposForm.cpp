@@ -9,6 +9,15 @@
 
 namespace colvarin {
 
+QString AboutText() {
+  QStringList lines;
+  for (const char* feature : kAboutFeatures) lines << QString::fromUtf8(feature);
+  QStringList names;
+  for (const TAboutFormat& format : kAboutFormats) names << QString::fromLatin1(format.Name);
+  lines << QStringLiteral("Formats lus : ") + names.join(QStringLiteral(", "));
+  return lines.join(QLatin1Char('\n'));
+}
+
 TProposForm::TProposForm(QWidget* Parent) : QDialog(Parent) {
   setObjectName(QStringLiteral("ProposForm"));
   setWindowTitle(QStringLiteral(" A propos "));
@@ -30,10 +39,8 @@ TProposForm::TProposForm(QWidget* Parent) : QDialog(Parent) {
   big.setBold(true);
   name->setFont(big);
   name->setAlignment(Qt::AlignCenter);
-  auto* text = new QLabel(QStringLiteral("Convertisseur d' images en GIF de 256 couleurs\n"
-                                         "Luminosité, contraste et saturation réglables\n"
-                                         "Conversion de répertoires entiers"),
-                          this);
+  auto* text = new QLabel(AboutText(), this);
+  text->setObjectName(QStringLiteral("LabelTEXTE"));
   text->setAlignment(Qt::AlignCenter);
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setAccessibleName(QStringLiteral("OK"));

@@ -1,9 +1,34 @@
-// The About box: the program's name, version and credits.
+// The About box: the program's name, version and what this build does.
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 namespace colvarin {
+
+// A picture format the About box names, with an extension that opens it.
+struct TAboutFormat {
+  const char* Name;
+  const char* Extension;
+};
+
+// One entry per format that opens and draws in this build; a reader adds its entry when it lands.
+inline constexpr TAboutFormat kAboutFormats[] = {
+    {"BMP", "bmp"}, {"ICO", "ico"},  {"JPEG", "jpg"},      {"GIF", "gif"}, {"PNG", "png"}, {"PCX", "pcx"},
+    {"Targa", "tga"}, {"TIFF", "tif"}, {"Photoshop", "psd"}, {"PPM", "ppm"}, {"SGI", "sgi"},
+};
+
+// One line per feature that works in this build; a feature adds its line when it lands.
+inline constexpr const char* kAboutFeatures[] = {
+    "Convertisseur d' images en GIF de 256 couleurs",
+    "Luminosité, contraste et saturation réglables",
+    "Presse-papiers et impression",
+    "Conversion de répertoires entiers",
+    "Conversion en ligne de commande : colvarin-convert",
+};
+
+// The About box's text: the features, then the formats read.
+QString AboutText();
 
 class TProposForm : public QDialog {
   Q_OBJECT
