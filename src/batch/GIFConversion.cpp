@@ -1,5 +1,6 @@
 #include "batch/GIFConversion.h"
 
+#include "gif/BestPalette.h"
 #include "platform/AtomicFile.h"
 #include "platform/Canvas.h"
 
@@ -26,6 +27,13 @@ std::unique_ptr<TGIFImage> MakeGIF(TGraphic& Picture, const TGIFConversion& Sett
   gif->ReductionMethod = Settings.ReductionMethod;
   gif->DitherKind = Settings.DitherKind;
   gif->CompressionKind = Settings.CompressionKind;
+  if (Settings.BestPalette) {
+    // The import takes the 8-bit result as it is.
+    const std::unique_ptr<TBitmap> bitmap = MakeWorkingBitmap(Picture);
+    const std::unique_ptr<TBitmap> reduced = ReduceToBestPalette(*bitmap, Settings.DitherKind);
+    gif->Assign(reduced.get());
+    return gif;
+  }
   // The working bitmap of an opaque 24-bit picture is its copy, and the import only
   // reads a 24-bit bitmap: it can take the picture itself.
   if (const auto* source = dynamic_cast<const TBitmap*>(&Picture);

@@ -18,6 +18,9 @@ struct TGIFConversion {
   bool KeepFrames = false;
   // The frames are optimised before the GIF is written (--optimize).
   bool Optimize = false;
+  // The palette is the octree's refined by k-means, mapped by nearest colour with
+  // DitherKind, instead of ReductionMethod's (--reduction best).
+  bool BestPalette = false;
 };
 
 // The working bitmap: made in the display's format at the picture's size, the

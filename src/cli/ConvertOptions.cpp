@@ -71,7 +71,8 @@ std::string ConvertUsage() {
          "      --contrast N         contrast adjustment, -255 to 255 (default 0)\n"
          "      --saturation N       saturation adjustment, -255 to 255 (default 0)\n"
          "      --reduction METHOD   none, system20, halftone, systemgray4, blackwhite, gray256,\n"
-         "                           web216, octree, octreesystem (default)\n"
+         "                           web216, octree, octreesystem (default), or best: the\n"
+         "                           octree's palette refined by k-means, mapped by nearest colour\n"
          "      --dither KIND        nearest, floydsteinberg (default), stucki, sierra,\n"
          "                           jarvisjudiceninke, stevensonarce, burkes\n"
          "      --compression KIND   lzw (default) or rle\n"
@@ -161,6 +162,8 @@ TParsedOptions ParseConvertOptions(const std::vector<std::string>& Args) {
       if (!number(1, 1024, o.Jobs)) return result;
     } else if (arg == "--reduction") {
       if (!takeValue(text)) return result;
+      o.Conversion.BestPalette = Key(text, "rd") == "best";
+      if (o.Conversion.BestPalette) continue;
       if (!ParseReductionMethod(text, o.Conversion.ReductionMethod)) {
         result.Error = "unknown reduction method '" + text + "'";
         return result;

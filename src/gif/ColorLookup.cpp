@@ -31,4 +31,27 @@ int TFastColorLookup::Search(int Key, uint8_t Red, uint8_t Green, uint8_t Blue) 
   return best;
 }
 
+TNearestColorLookup::TNearestColorLookup(const TPalette& Palette)
+    : TColorLookup(std::min(Palette.Count(), 256), TLookupKind::lkNearest), Cache_(std::make_unique<int16_t[]>(1 << 18)) {
+  for (int i = 0; i < ColorCount_; ++i) Entries_[static_cast<size_t>(i)] = Palette[i];
+  std::fill(Cache_.get(), Cache_.get() + (1 << 18), static_cast<int16_t>(-1));
+}
+
+int TNearestColorLookup::Search(int Key) {
+  const int red = ((Key & 63) << 2) + 2, green = (((Key >> 6) & 63) << 2) + 2, blue = ((Key >> 12) << 2) + 2;
+  int best = 0;
+  int bestDistance = 0x7FFFFFFF;
+  for (int i = 0; i < ColorCount_; ++i) {
+    const TPaletteEntry& e = Entries_[static_cast<size_t>(i)];
+    const int dr = e.peRed - red, dg = e.peGreen - green, db = e.peBlue - blue;
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  Cache_[static_cast<size_t>(Key)] = static_cast<int16_t>(best);
+  return best;
+}
+
 }  // namespace colvarin

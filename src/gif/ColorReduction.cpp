@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "gif/ColorLookup.h"
 #include "gif/Dither.h"
@@ -48,6 +49,15 @@ TPaletteHandle OctreePaletteForBitmap(TBitmap& Bitmap, int Colors, int TreeDepth
 
 namespace {
 
+// The sink may read the rows until it is told they are done: on every way out
+// that does not finish them, it hears so before the writer lets them go.
+struct TAbandonRows {
+  TReducedRowSink* Rows;
+  ~TAbandonRows() {
+    if (Rows) Rows->RowsAbandoned();
+  }
+};
+
 struct TMethodPalette {
   TPaletteHandle Palette;
   std::unique_ptr<TColorLookup> Lookup;
@@ -91,14 +101,6 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Me
 
 std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Method, TDitherKind Dither,
                                             const TPalette* Palette, int Bits, TReducedRowSink* Rows) {
-  // The sink may read the rows until it is told they are done: on every way out
-  // that does not finish them, it hears so before the writer lets them go.
-  struct TAbandonRows {
-    TReducedRowSink* Rows;
-    ~TAbandonRows() {
-      if (Rows) Rows->RowsAbandoned();
-    }
-  };
   auto result = std::make_unique<TBitmap>();
   if (Method == rdNone) {
     TAbandonRows abandon{Rows};
@@ -113,26 +115,37 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Me
     return result;
   }
 
-  const int width = Bitmap.Width();
-  const int height = Bitmap.Height();
-  std::unique_ptr<TDitherEngine> engine = CreateDitherEngine(Dither, width, *method.Lookup);
+  return DitherOntoPalette(reader, method.Palette.get(), *method.Lookup, Dither, Rows);
+}
+
+std::unique_ptr<TBitmap> DitherOntoPalette(TDIBReader& Reader, const TPalette* Palette, TColorLookup& Lookup,
+                                           TDitherKind Dither, TReducedRowSink* Rows) {
+  auto result = std::make_unique<TBitmap>();
+  const int width = Reader.Bitmap().Width();
+  const int height = Reader.Bitmap().Height();
+  std::unique_ptr<TDitherEngine> engine = CreateDitherEngine(Dither, width, Lookup);
   if (!engine) {
     TAbandonRows abandon{Rows};
     return result;
   }
 
-  TDIBWriter writer(*result, method.Palette.get(), height, width, pf8bit);
-  {
+  std::optional<TDIBWriter> writer;
+  try {
+    writer.emplace(*result, Palette, height, width, pf8bit);
+  } catch (...) {
     TAbandonRows abandon{Rows};
-    for (int y = 0; y < height; ++y) {
-      uint8_t* indexes = writer.ScanLine(y);
-      engine->DitherRow(reader.ScanLine(y), indexes);
-      if (Rows) Rows->RowDone(y, indexes);
-    }
-    if (Rows) Rows->RowsFinished();
-    abandon.Rows = nullptr;
+    throw;
   }
-  writer.Commit();
+  // Made after the writer, so gone before it: the sink stops reading first.
+  TAbandonRows abandon{Rows};
+  for (int y = 0; y < height; ++y) {
+    uint8_t* indexes = writer->ScanLine(y);
+    engine->DitherRow(Reader.ScanLine(y), indexes);
+    if (Rows) Rows->RowDone(y, indexes);
+  }
+  if (Rows) Rows->RowsFinished();
+  abandon.Rows = nullptr;
+  writer->Commit();
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "gif/ColorLookup.h"
 #include "gif/DIB.h"
 #include "gif/FrameEncoding.h"
 #include "gif/GIFTypes.h"
@@ -32,5 +33,11 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Me
 // RowsAbandoned when the reduction fails or gives an empty bitmap.
 std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Method, TDitherKind Dither,
                                             const TPalette* Palette, int Bits, TReducedRowSink* Rows);
+
+// Maps every pixel of a 24-bit reader's picture onto Palette through Lookup, with
+// the engine of the dither kind: a new 8-bit bitmap whose colour table is the
+// palette, or an empty one for an unknown kind. Rows as above.
+std::unique_ptr<TBitmap> DitherOntoPalette(TDIBReader& Reader, const TPalette* Palette, TColorLookup& Lookup,
+                                           TDitherKind Dither, TReducedRowSink* Rows = nullptr);
 
 }  // namespace colvarin
