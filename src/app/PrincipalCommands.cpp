@@ -47,21 +47,24 @@ void TPrincipalForm::LoadSourcePicture(const std::string& FileName) {
   Image1->SetAnimation(nullptr);
   ClearPicture(source);
   try {
-    source.LoadFromFile(FileName);
+    // The pane keeps a still copy of the picture: a GIF of several frames is kept
+    // aside first, to be played while no slider adjusts it.
+    TPicture loaded;
+    loaded.OnProgress = source.OnProgress;
+    loaded.LoadFromFile(FileName);
+    Image1->SetAnimation(TPictureView::AnimationOf(loaded.Graphic()));
+    source.SetGraphic(loaded.ReleaseGraphic());
   } catch (const EInvalidGraphic&) {
     // Not a picture this program reads: the pane stays empty, without a message.
+    Image1->SetAnimation(nullptr);
     ClearPicture(source);
   }
   UpdateSourceAnimation();
 }
 
 void TPrincipalForm::UpdateSourceAnimation() {
-  const bool adjusted =
-      TrackBarLUMINOSITE->Position() != 0 || TrackBarCONTRASTE->Position() != 0 || TrackBarSATURATION->Position() != 0;
-  if (adjusted)
-    Image1->SetAnimation(nullptr);
-  else if (Image1->Animation() == nullptr)
-    Image1->SetAnimation(TPictureView::AnimationOf(Image1->PictureOriginal().Graphic()));
+  Image1->ShowAnimation(TrackBarLUMINOSITE->Position() == 0 && TrackBarCONTRASTE->Position() == 0 &&
+                        TrackBarSATURATION->Position() == 0);
 }
 
 void TPrincipalForm::ResetSliders() {

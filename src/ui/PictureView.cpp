@@ -30,6 +30,13 @@ void TPictureView::SetAnimation(std::unique_ptr<TGIFImage> Animation) {
   Invalidate();
 }
 
+void TPictureView::ShowAnimation(bool Value) {
+  if (Value == AnimationShown_) return;
+  AnimationShown_ = Value;
+  if (Animation_ && !Value) Animation_->StopAllPainters();
+  Invalidate();
+}
+
 std::unique_ptr<TGIFImage> TPictureView::AnimationOf(const TGraphic* Graphic) {
   const auto* gif = dynamic_cast<const TGIFImage*>(Graphic);
   if (gif == nullptr || gif->Images().Count() < 2) return nullptr;
@@ -44,7 +51,7 @@ void TPictureView::StopAnimation() {
   CacheValid_ = false;
 }
 
-TGraphic* TPictureView::ShownGraphic() const { return Animation_ ? Animation_.get() : DisplayedGraphic(); }
+TGraphic* TPictureView::ShownGraphic() const { return AnimationShown() ? Animation_.get() : DisplayedGraphic(); }
 
 void TPictureView::hideEvent(QHideEvent* Event) {
   StopAnimation();

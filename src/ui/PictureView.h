@@ -36,6 +36,9 @@ public:
   // lets it go. A GIF the view shows as its own picture animates by itself.
   void SetAnimation(std::unique_ptr<TGIFImage> Animation);
   TGIFImage* Animation() const { return Animation_.get(); }
+  // Whether the animation is played (true) or kept aside while the picture shows.
+  void ShowAnimation(bool Value);
+  bool AnimationShown() const { return Animation_ && AnimationShown_; }
   // A copy of Graphic to play when it is a GIF of several frames, else none.
   static std::unique_ptr<TGIFImage> AnimationOf(const TGraphic* Graphic);
   // Stops every animation the view shows; the next paint starts it again.
@@ -71,6 +74,7 @@ private:
   bool Pressed_ = false;
   // After Cache_: a painter drawing on the cache is stopped before the cache goes.
   std::unique_ptr<TGIFImage> Animation_;
+  bool AnimationShown_ = true;
 };
 
 }  // namespace colvarin

@@ -90,6 +90,12 @@ TEST(PictureViewAnimation, AnAnimationPlaysOverTheStillPictureUntilCleared) {
   view.SetAnimation(TPictureView::AnimationOf(gif.get()));
   ASSERT_NE(view.Animation(), nullptr);
   EXPECT_EQ(ColoursShown(view, 400), kBoth);
+  // Kept aside, the still picture shows and nothing animates; shown again, it plays.
+  view.ShowAnimation(false);
+  EXPECT_EQ(view.Animation()->PainterCount(), 0);
+  EXPECT_EQ(ColoursShown(view, 150), std::set<QRgb>{0xFF0000});
+  view.ShowAnimation(true);
+  EXPECT_EQ(ColoursShown(view, 300), kBoth);
   view.SetAnimation(nullptr);
   EXPECT_EQ(ColoursShown(view, 150), std::set<QRgb>{0xFF0000});
 }
