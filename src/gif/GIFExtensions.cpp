@@ -1,10 +1,12 @@
 #include "gif/GIFExtensions.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "gif/GIFException.h"
 #include "gif/GIFSubImage.h"
+#include "platform/ByteOrder.h"
 
 namespace colvarin {
 
@@ -55,11 +57,11 @@ void TGIFGraphicControlExtension::SaveToStream(TStream& Stream) {
 
 void TGIFGraphicControlExtension::LoadFromStream(TStream& Stream) {
   TGIFExtension::LoadFromStream(Stream);
-  uint8_t b[6] = {};
-  const int64_t got = Stream.Read(b, 6);
+  std::array<uint8_t, 6> b{};
+  const int64_t got = Stream.Read(b.data(), 6);
   BlockSize = b[0];
   Flags = b[1];
-  Delay = static_cast<uint16_t>(b[2] | (b[3] << 8));
+  Delay = LoadLE16(b, 2);
   TransparentColorIndex = b[4];
   Terminator = b[5];
   if (got < 6) {
@@ -130,13 +132,13 @@ void TGIFTextExtension::SaveToStream(TStream& Stream) {
 
 void TGIFTextExtension::LoadFromStream(TStream& Stream) {
   TGIFExtension::LoadFromStream(Stream);
-  uint8_t b[13];
-  ReadExact(Stream, b, 13);
+  std::array<uint8_t, 13> b;
+  ReadExact(Stream, b.data(), b.size());
   BlockSize = b[0];
-  Left = static_cast<uint16_t>(b[1] | (b[2] << 8));
-  Top = static_cast<uint16_t>(b[3] | (b[4] << 8));
-  Width = static_cast<uint16_t>(b[5] | (b[6] << 8));
-  Height = static_cast<uint16_t>(b[7] | (b[8] << 8));
+  Left = LoadLE16(b, 1);
+  Top = LoadLE16(b, 3);
+  Width = LoadLE16(b, 5);
+  Height = LoadLE16(b, 7);
   CellWidth = b[9];
   CellHeight = b[10];
   ForegroundColorIndex = b[11];
@@ -242,18 +244,17 @@ void TGIFAppExtNSLoop::ReadAppData(TStream& Stream) {
     switch (id & 7) {
       case 1: {
         if (length < 3) throw GIFException(sInvalidData);
-        uint8_t b[2];
-        ReadExact(Stream, b, 2);
-        LoopCount = static_cast<uint16_t>(b[0] | (b[1] << 8));
+        std::array<uint8_t, 2> b;
+        ReadExact(Stream, b.data(), b.size());
+        LoopCount = LoadLE16(b);
         Skip(Stream, length - 3);
         break;
       }
       case 2: {
         if (length < 5) throw GIFException(sInvalidData);
-        uint8_t b[4];
-        ReadExact(Stream, b, 4);
-        BufferingSize = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                        (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+        std::array<uint8_t, 4> b;
+        ReadExact(Stream, b.data(), b.size());
+        BufferingSize = LoadLE32(b);
         Skip(Stream, length - 5);
         break;
       }

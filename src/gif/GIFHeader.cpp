@@ -1,9 +1,11 @@
 #include "gif/GIFHeader.h"
 
+#include <array>
 #include <cctype>
 
 #include "gif/GIFException.h"
 #include "gif/GIFImage.h"
+#include "platform/ByteOrder.h"
 
 namespace colvarin {
 
@@ -75,10 +77,10 @@ void TGIFHeader::LoadFromStream(TStream& Stream) {
     ReadExact(Stream, signature, 6);
     if (!IsSignature(signature)) throw GIFException(sBadSignature);
   }
-  uint8_t b[7];
-  ReadExact(Stream, b, 7);
-  LogicalScreen.ScreenWidth = static_cast<uint16_t>(b[0] | (b[1] << 8));
-  LogicalScreen.ScreenHeight = static_cast<uint16_t>(b[2] | (b[3] << 8));
+  std::array<uint8_t, 7> b;
+  ReadExact(Stream, b.data(), b.size());
+  LogicalScreen.ScreenWidth = LoadLE16(b, 0);
+  LogicalScreen.ScreenHeight = LoadLE16(b, 2);
   LogicalScreen.PackedFields = b[4];
   LogicalScreen.BackgroundColorIndex = b[5];
   LogicalScreen.AspectRatio = b[6];

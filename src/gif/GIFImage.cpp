@@ -185,7 +185,7 @@ int64_t TGIFImage::PixelBudgetFor(int64_t StreamBytes) {
 void TGIFImage::ChargeLoadPixels(int64_t Pixels, int Width, int Height, TStream& Stream) {
   // A damaged file must not make the reader allocate without bound. While the picture
   // reads a file its frames share one budget; a frame read on its own has its own.
-  const int64_t budget = LoadPixelBudget_ >= 0 ? LoadPixelBudget_ : PixelBudgetFor(Stream.Size() - Stream.Position());
+  const int64_t budget = LoadPixelBudget_ >= 0 ? LoadPixelBudget_ : PixelBudgetFor(Stream.Remaining());
   if (Pixels > budget) throw EOutOfMemory(Format(SBitmapTooLarge, {std::to_string(Width), std::to_string(Height)}));
   if (LoadPixelBudget_ >= 0) LoadPixelBudget_ -= Pixels;
 }

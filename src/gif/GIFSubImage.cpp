@@ -1,6 +1,7 @@
 #include "gif/GIFSubImage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -12,6 +13,8 @@
 #include "gif/GIFImage.h"
 #include "gif/GIFSizeLimit.h"
 #include "platform/Bitmap.h"
+#include "platform/ByteOrder.h"
+#include "platform/OutOfMemory.h"
 
 namespace colvarin {
 
@@ -118,11 +121,7 @@ void TGIFSubImage::AllocatePixels() {
   FreePixels();
   const int64_t size = static_cast<int64_t>(Width()) * Height();
   if (size == 0) return;
-  try {
-    PixelData_.assign(static_cast<size_t>(size), 0);
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory(SOutOfMemory);
-  }
+  PixelData_ = AllocateBytes(size);
 }
 
 void TGIFSubImage::SetPixelData(std::span<const uint8_t> Pixels) {
@@ -276,13 +275,13 @@ void TGIFSubImage::LoadFromStream(TStream& Stream) {
   if (next < 0) return;
   Stream.Seek(-1, TSeekOrigin::soCurrent);
   if (next == 0x3B || next == 0) return;
-  uint8_t b[10];
-  ReadExact(Stream, b, 10);
+  std::array<uint8_t, 10> b;
+  ReadExact(Stream, b.data(), b.size());
   Descriptor_.Separator = b[0];
-  Descriptor_.Left = static_cast<uint16_t>(b[1] | (b[2] << 8));
-  Descriptor_.Top = static_cast<uint16_t>(b[3] | (b[4] << 8));
-  Descriptor_.Width = static_cast<uint16_t>(b[5] | (b[6] << 8));
-  Descriptor_.Height = static_cast<uint16_t>(b[7] | (b[8] << 8));
+  Descriptor_.Left = LoadLE16(b, 1);
+  Descriptor_.Top = LoadLE16(b, 3);
+  Descriptor_.Width = LoadLE16(b, 5);
+  Descriptor_.Height = LoadLE16(b, 7);
   Descriptor_.PackedFields = b[9];
   if (Descriptor_.Width == 0 || Descriptor_.Height == 0) {
     if (Picture_) {
