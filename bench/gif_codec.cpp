@@ -1,14 +1,16 @@
 // GIF codec speed against giflib on the same data in the same run: LZW encoding of a
-// 12-megapixel frame, decoding of a large single-frame file and of a 100-frame animation.
+// 12-megapixel frame of noisy waves and of a dithered photo-like picture, decoding of a large single-frame file and of a 100-frame animation.
 // Compare each Ours/... time with its Giflib/... partner; output sizes are counters.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "gif/ColorReduction.h"
 #include "gif/GIFEncoder.h"
 #include "gif/GIFImage.h"
 
@@ -130,6 +132,52 @@ void Giflib_LZWEncode12MP(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frame.size()));
 }
 
+// The indexes the conversion makes of a 12-megapixel photo-like picture (octree
+// palette with the system colours, Floyd-Steinberg): what LZW meets in practice.
+const Bytes& DitheredPhoto() {
+  static const Bytes frame = [] {
+    TBitmap photo(kBigW, kBigH, pf24bit);
+    uint32_t seed = 2024;
+    for (int y = 0; y < kBigH; ++y) {
+      uint8_t* row = photo.ScanLine(y);
+      for (int x = 0; x < kBigW; ++x) {
+        seed = seed * 1664525 + 1013904223;
+        const int noise = static_cast<int>((seed >> 27) & 15) - 8;
+        const double fx = x / double(kBigW), fy = y / double(kBigH);
+        row[3 * x + 2] = static_cast<uint8_t>(std::clamp(int(128 + 110 * std::sin(fx * 6.1 + fy * 2.3)) + noise, 0, 255));
+        row[3 * x + 1] = static_cast<uint8_t>(std::clamp(int(120 + 100 * std::cos(fy * 5.3 - fx * 1.7)) + noise, 0, 255));
+        row[3 * x + 0] = static_cast<uint8_t>(std::clamp(int(90 + 80 * std::sin((fx + fy) * 4.7)) + noise, 0, 255));
+      }
+    }
+    const std::unique_ptr<TBitmap> reduced = ReduceBitmapColors(photo, rdOctreeSystem, dkFloydSteinberg, nullptr, 8);
+    Bytes indexes(static_cast<size_t>(kBigW) * kBigH);
+    for (int y = 0; y < kBigH; ++y) std::memcpy(indexes.data() + static_cast<size_t>(y) * kBigW, reduced->ScanLine(y), kBigW);
+    return indexes;
+  }();
+  return frame;
+}
+
+void Ours_LZWEncodeDitheredPhoto(benchmark::State& state) {
+  const Bytes& frame = DitheredPhoto();
+  size_t size = 0;
+  for (auto _ : state) {
+    TMemoryStream out;
+    TLZWEncoder encoder;
+    encoder.EncodeFrame(out, 8, 256, frame.data(), false, kBigH, kBigW);
+    size = static_cast<size_t>(out.Size());
+  }
+  state.counters["bytes_out"] = static_cast<double>(size);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frame.size()));
+}
+
+void Giflib_LZWEncodeDitheredPhoto(benchmark::State& state) {
+  const Bytes& frame = DitheredPhoto();
+  size_t size = 0;
+  for (auto _ : state) size = GiflibEncode(kBigW, kBigH, {&frame}).size();
+  state.counters["bytes_out"] = static_cast<double>(size - 13 - 768 - 10 - 1);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frame.size()));
+}
+
 void Ours_Decode12MP(benchmark::State& state) {
   const Bytes file = GiflibEncode(kBigW, kBigH, {&BigFrame()});
   for (auto _ : state) {
@@ -187,6 +235,8 @@ void Sizes_Animation(benchmark::State& state) {
 
 BENCHMARK(Ours_LZWEncode12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(Giflib_LZWEncode12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_LZWEncodeDitheredPhoto)->Unit(benchmark::kMillisecond);
+BENCHMARK(Giflib_LZWEncodeDitheredPhoto)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_Decode12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(Giflib_Decode12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_Decode100Frames)->Unit(benchmark::kMillisecond);
