@@ -119,3 +119,43 @@ TEST(Thread, FreeOnTerminateDeletesTheThreadAfterItsTerminateEvent) {
   EXPECT_TRUE(terminated);
   EXPECT_TRUE(gone);
 }
+
+TEST(Thread, AThreadThatFreesItselfAtOnceWaitsUntilItIsStarted) {
+  // Without a terminate event the thread frees itself the moment Execute returns,
+  // maybe while Resume is still storing the thread's handle (ThreadSanitizer sees it).
+  for (int i = 0; i < 50; ++i) {
+    struct Instant : TThread {
+      explicit Instant(std::atomic<int>& Gone) : TThread(true), Gone_(Gone) {}
+      ~Instant() override { ++Gone_; }
+      void Execute() override {}
+      std::atomic<int>& Gone_;
+    };
+    std::atomic<int> gone{0};
+    auto* thread = new Instant(gone);  // owns itself from Resume on
+    thread->FreeOnTerminate = true;
+    thread->Resume();
+    const uint32_t start = timeGetTime();
+    while (gone == 0 && timeGetTime() - start < 5000) CheckSynchronize(1);
+    ASSERT_EQ(gone, 1) << i;
+  }
+}
+
+TEST(Thread, ErrorsOfBackgroundWorkGoToTheHandlerOfTheMainThread) {
+  std::vector<std::string> seen;
+  const TThreadErrorHandler previous = SetThreadErrorHandler([&](std::exception_ptr Error) {
+    try {
+      std::rethrow_exception(Error);
+    } catch (const Exception& e) {
+      seen.push_back(e.what());
+    }
+  });
+  HandleThreadError(std::make_exception_ptr(EInvalidGraphic("cannot draw")));
+  HandleThreadError(nullptr);  // nothing to report
+  const TThreadErrorHandler mine = SetThreadErrorHandler(previous);
+  EXPECT_EQ(seen, std::vector<std::string>{"cannot draw"});
+  EXPECT_TRUE(static_cast<bool>(mine));
+  // Without a handler an error is dropped quietly.
+  SetThreadErrorHandler(nullptr);
+  HandleThreadError(std::make_exception_ptr(EInvalidGraphic("dropped")));
+  SetThreadErrorHandler(previous);
+}
