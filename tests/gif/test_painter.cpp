@@ -213,6 +213,30 @@ TEST_F(Painter, LoopingFollowsTheExtensionOnlyWithTheLoopOption) {
   }
 }
 
+TEST_F(Painter, AHandlerMayMoveTheActiveFrame) {
+  TVirtualClock clock;
+  auto gif = Animation({{2}, {2}, {2}, {2}}, 1);
+  gif->PainterClock = &clock;
+  std::vector<int> starts;
+  gif->OnPaintStart = [&](TObject* Sender) { starts.push_back(static_cast<TGIFPainter*>(Sender)->ActiveFrame()); };
+  TGIFPainter* painter = gif->StartPainter(nullptr, Target.Canvas(), kThreaded, TRect{0, 0, 4, 4});
+  gif->OnPaintStart = nullptr;
+  gif->OnPaintFrame = [this](TObject* Sender) { Shown.push_back(static_cast<TGIFPainter*>(Sender)->ActiveFrame()); };
+  painter->OnPaintFrame = gif->OnPaintFrame;
+  painter->OnPaintFrameDone = [](TObject* Sender) {
+    auto* p = static_cast<TGIFPainter*>(Sender);
+    if (p->ActiveFrame() == 0) p->SetActiveFrame(2);
+  };
+  painter->OnPaintEnd = [this](TObject* Sender) {
+    Ended = true;
+    EXPECT_EQ(static_cast<TGIFPainter*>(Sender)->ActiveFrame(), -1);
+  };
+  painter->StartPainting();
+  ASSERT_TRUE(PumpUntil([&] { return Ended; }));
+  EXPECT_EQ(starts, std::vector<int>{0});
+  EXPECT_EQ(Shown, (std::vector<int>{0, 2, 3}));
+}
+
 TEST_F(Painter, LoopCountZeroPlaysUntilStopped) {
   TVirtualClock clock;
   auto gif = Animation({{2}, {2}}, 0);
