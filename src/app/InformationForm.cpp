@@ -36,6 +36,12 @@ QLabel* MakeValue(QWidget* Parent, const char* Name, const QString& Text, int Le
   return label;
 }
 
+// A name or folder too long for its label loses its middle; the whole text is its tool tip.
+void SetElidedText(QLabel& Label, const QString& Text) {
+  Label.setToolTip(Text);
+  Label.setText(Label.fontMetrics().elidedText(Text, Qt::ElideMiddle, Label.width()));
+}
+
 }  // namespace
 
 TInformationForm::TInformationForm(QWidget* Parent) : QDialog(Parent) {
@@ -58,7 +64,9 @@ TInformationForm::TInformationForm(QWidget* Parent) : QDialog(Parent) {
   Panel1 = new QWidget(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel1->setGeometry(0, 313, 313, 129);
-  QPalette panel = QGuiApplication::palette();
+  // A plain panel: the desktop's button face under black labels.
+  QPalette panel = Panel1->palette();
+  panel.setColor(QPalette::Window, QGuiApplication::palette().color(QPalette::Button));
   panel.setColor(QPalette::WindowText, Qt::black);
   Panel1->setPalette(panel);
   Panel1->setAutoFillBackground(true);
@@ -99,8 +107,8 @@ void TInformationForm::showEvent(QShowEvent* Event) {
 
 void FillInformation(TInformationForm& Form, const TPicture& Picture, const std::string& FileName) {
   Form.Image1->Picture().Assign(&Picture);
-  Form.LabelNOM->setText(QString::fromStdString(NamePartOf(FileName)));
-  Form.LabelREPERTOIRE->setText(QString::fromStdString(FolderPartOf(FileName)));
+  SetElidedText(*Form.LabelNOM, QString::fromStdString(NamePartOf(FileName)));
+  SetElidedText(*Form.LabelREPERTOIRE, QString::fromStdString(FolderPartOf(FileName)));
   Form.LabelHAUTEUR->setText(QString::number(Picture.Height()) + QStringLiteral(" pixels"));
   Form.LabelLARGEUR->setText(QString::number(Picture.Width()) + QStringLiteral(" pixels"));
   Form.LabelTAILLE->setText(QString::number(FileSizeOf(FileName)) + QStringLiteral(" octets"));

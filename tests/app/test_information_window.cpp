@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QTimer>
@@ -121,7 +122,7 @@ TEST(InformationWindow, FillShowsThePictureSizeAndTheFileFacts) {
   TInformationForm form;
   FillInformation(form, picture, file);
   EXPECT_EQ(Text(form, "LabelNOM"), QStringLiteral("photo.bmp"));
-  EXPECT_EQ(Text(form, "LabelREPERTOIRE"), QString::fromStdString(dir.Path().string()));
+  EXPECT_EQ(form.LabelREPERTOIRE->toolTip(), QString::fromStdString(dir.Path().string()));
   EXPECT_EQ(Text(form, "LabelFORMAT"), QStringLiteral("Bitmaps"));
   EXPECT_EQ(Text(form, "LabelLARGEUR"), QStringLiteral("1000 pixels"));
   EXPECT_EQ(Text(form, "LabelHAUTEUR"), QStringLiteral("10 pixels"));
@@ -134,6 +135,43 @@ TEST(InformationWindow, FillShowsThePictureSizeAndTheFileFacts) {
   const TRect drawn = form.Image1->DestRect();
   EXPECT_EQ(drawn.Right - drawn.Left, 297);
   EXPECT_EQ(drawn.Bottom - drawn.Top, 2);
+}
+
+TEST(InformationWindow, ScreenshotOfAFilledWindow) {
+  test::TempDir dir;
+  const std::string file = dir.File("paysage.jpg");
+  test::WriteBytes(file, std::vector<uint8_t>(52318, 1));
+  TPicture picture;
+  SetPicture(picture, 400, 300);
+  TInformationForm form;
+  FillInformation(form, picture, file);
+  form.show();
+  const QImage shot = form.grab().toImage();
+  shot.save(QStringLiteral("information-form.png"));
+  ASSERT_EQ(shot.size(), QSize(313, 452));
+  // 400 x 300 is drawn 297 x 222 centred in the square at (8, 8): its rows 37 to 258.
+  EXPECT_EQ(shot.pixelColor(8 + 148, 8 + 36), QColor(80, 40, 0));
+  EXPECT_EQ(shot.pixelColor(8 + 148, 8 + 37), QColor(20, 140, 200));
+  EXPECT_EQ(shot.pixelColor(8 + 148, 8 + 258), QColor(20, 140, 200));
+  EXPECT_EQ(shot.pixelColor(8 + 148, 8 + 259), QColor(80, 40, 0));
+  // Black labels on the desktop's button face, whatever the window's colour.
+  EXPECT_EQ(shot.pixelColor(2, 313 + 2), QColor(QGuiApplication::palette().color(QPalette::Button).rgb()));
+  // Every value is drawn whole in its label.
+  for (const QLabel* label : form.Panel1->findChildren<QLabel*>())
+    EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
+}
+
+TEST(InformationWindow, ALongFolderLosesItsMiddleNotItsEnds) {
+  TPicture picture;
+  SetPicture(picture, 2, 2);
+  TInformationForm form;
+  const std::string folder = "/home/someone/Images/vacances/" + std::string(120, 'x') + "/2026";
+  FillInformation(form, picture, folder + "/photo.jpg");
+  const QString shown = form.LabelREPERTOIRE->text();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("/home"))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("/2026"))) << shown.toStdString();
+  EXPECT_LE(form.LabelREPERTOIRE->sizeHint().width(), form.LabelREPERTOIRE->width());
+  EXPECT_EQ(form.LabelREPERTOIRE->toolTip(), QString::fromStdString(folder));
 }
 
 TEST(InformationWindow, UnknownExtensionAndMissingFileLeaveNothingStale) {

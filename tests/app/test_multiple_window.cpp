@@ -9,8 +9,10 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <filesystem>
+#include <set>
 
 #include "app/BatchPictures.h"
 #include "app/Forms.h"
@@ -19,6 +21,7 @@
 #include "app/PrincipalForm.h"
 #include "batch/PictureFiles.h"
 #include "batch/ThumbnailGrid.h"
+#include "gif/GIFExtensions.h"
 #include "ui/BitmapImage.h"
 #include "ui/ExTrackBar.h"
 #include "ui/FolderDialog.h"
@@ -354,6 +357,49 @@ TEST_F(MultipleWindowTest, MultiplierShowsTheWindowAndARightClickClosesIt) {
   EXPECT_FALSE(Form->isVisible());
   // The window keeps its thumbnails between two showings.
   EXPECT_EQ(Form->Thumbnails().size(), 5u);
+}
+
+// A GIF file of two 4 x 4 frames, red then blue, 30 ms each, looping.
+void WriteRedBlueGIF(const std::string& FileName) {
+  TGIFImage gif;
+  for (TColor c : {RGB(255, 0, 0), RGB(0, 0, 255)}) {
+    auto frame = std::make_unique<TGIFSubImage>(&gif);
+    frame->SetFrameBounds(0, 0, 4, 4);
+    frame->LocalMap().Add(c);
+    if (gif.Images().Count() == 0) frame->Extensions().Add(std::make_unique<TGIFAppExtNSLoop>(frame.get()));
+    frame->EnsureControlBlock().SetDelayHundredths(3);
+    gif.Add(std::move(frame));
+  }
+  gif.SaveToFile(FileName);
+}
+
+TEST_F(MultipleWindowTest, AGIFOfSeveralFramesPlaysInThePreviewOnly) {
+  WriteRedBlueGIF(Dir.File("anim.gif"));
+  test::WritePicture(Dir.File("still.bmp"), test::SolidPicture(4, 4, RGB(0, 255, 0)), "bmp");
+  OpenFolder(Dir.Path().string());
+  ASSERT_EQ(Form->Thumbnails().size(), 2u);
+  // The thumbnail is the first frame.
+  EXPECT_EQ(Form->Thumbnails()[0]->Image().pixelColor(33, 33), QColor(255, 0, 0));
+  Form->show();
+  Form->Thumbnails()[0]->Press();
+  std::set<QRgb> seen;
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 400) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    seen.insert(Form->Image1->Rendered().pixel(154, 175) & 0xFFFFFF);
+  }
+  EXPECT_EQ(seen, (std::set<QRgb>{0xFF0000, 0x0000FF}));
+  // Another picture replaces the animation; closing the window stops any painter.
+  Form->Thumbnails()[1]->Press();
+  EXPECT_EQ(Form->Image1->Rendered().pixel(154, 175) & 0xFFFFFF, 0x00FF00u);
+  Form->Thumbnails()[0]->Press();
+  auto* gif = dynamic_cast<TGIFImage*>(Form->Image1->Picture().Graphic());
+  ASSERT_NE(gif, nullptr);
+  QApplication::processEvents();
+  RightClick(Form->ScrollBox1);
+  EXPECT_FALSE(Form->isVisible());
+  EXPECT_EQ(gif->PainterCount(), 0);
 }
 
 }  // namespace
