@@ -1,0 +1,224 @@
+// The converter against its peers, each run as a program on the same files in one run:
+// colvarin-convert, ImageMagick's convert (-dither FloydSteinberg -colors 256), ffmpeg
+// (palettegen/paletteuse with Floyd-Steinberg) and, for the palette quality of
+// --reduction best, pngquant --floyd. Counters: peak_MB (the process's peak resident
+// memory), out_bytes, psnr_dB (the output decoded against the source, both read by our
+// own readers). Time is wall time of the whole program.
+//
+// Pictures (made once per run with ImageMagick, so PSNR depends on them): "photo" is a
+// 4000 x 3000 fractal plasma over a gradient with Gaussian grain, JPEG quality 90 and the
+// same as PNG; "hd" is it resized to 1920 x 1080; "sample" is examples/sample.jpg
+// enlarged 4 times; "big" is the photo enlarged to 10000 x 10000 (100 megapixels); the
+// folder holds 20 crops of 2000 x 1500 of the photo. Needs scripts/install-bench-deps.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "batch/SourcePicture.h"
+#include "core/PictureRegistration.h"
+#include "platform/Bitmap.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace colvarin;
+
+struct TRun {
+  double Seconds = 0;
+  double PeakMB = 0;
+  int Status = -1;
+};
+
+TRun Run(const std::vector<std::string>& Args) {
+  std::vector<char*> argv;
+  for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  TRun run;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // The shell of a pipeline reports its largest child.
+    run.PeakMB = usage.ru_maxrss / 1024.0;
+  }
+  run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  return run;
+}
+
+TRun Shell(const std::string& Command) { return Run({"/bin/sh", "-c", Command}); }
+
+const std::string kConvert = COLVARIN_CONVERT;
+const std::string kMagick = "/usr/bin/convert";
+
+class TPictures {
+public:
+  TPictures() {
+    Dir_ = fs::temp_directory_path() / ("colvarin-bench-peers-" + std::to_string(getpid()));
+    fs::create_directories(Dir_ / "folder");
+    const std::string d = Dir_.string();
+    Shell(kMagick + " -seed 7 -size 4000x3000 plasma:fractal -blur 0x1.5 \\( -size 4000x3000 gradient:'#203050-#e0c090' \\)"
+                    " -compose overlay -composite -attenuate 0.6 +noise Gaussian -quality 90 " + d + "/photo.jpg");
+    Shell(kMagick + " " + d + "/photo.jpg " + d + "/photo.png");
+    Shell(kMagick + " " + d + "/photo.jpg -resize 1920x1080! -quality 90 " + d + "/hd.jpg");
+    Shell(kMagick + " " + COLVARIN_FIXTURES + "/../../examples/sample.jpg -resize 400% -quality 95 " + d + "/sample.jpg");
+    Shell(kMagick + " " + d + "/sample.jpg " + d + "/sample.png");
+    Shell(kMagick + " " + d + "/hd.jpg " + d + "/hd.png");
+    Shell(kMagick + " " + d + "/photo.jpg -resize 10000x10000! -quality 90 " + d + "/big.jpg");
+    for (int i = 0; i < 20; ++i)
+      Shell(kMagick + " " + d + "/photo.jpg -crop 2000x1500+" + std::to_string(i % 5 * 500) + "+" +
+            std::to_string(i / 5 * 500) + " +repage -quality 90 " + d + "/folder/p" + std::to_string(i) + ".jpg");
+  }
+  ~TPictures() {
+    std::error_code ec;
+    fs::remove_all(Dir_, ec);
+  }
+  std::string File(const std::string& Name) const { return (Dir_ / Name).string(); }
+  std::string Out(const std::string& Name) const { return (Dir_ / ("out-" + Name)).string(); }
+
+private:
+  fs::path Dir_;
+};
+
+const TPictures& Pictures() {
+  static const TPictures pictures;
+  return pictures;
+}
+
+double Psnr(const std::string& Source, const std::string& Output) {
+  const std::unique_ptr<TBitmap> a = LoadSourceBitmap(Source);
+  const std::unique_ptr<TBitmap> b = LoadSourceBitmap(Output);
+  if (a->Width() != b->Width() || a->Height() != b->Height() || a->Empty()) return 0;
+  double sum = 0;
+  for (int y = 0; y < a->Height(); ++y) {
+    const uint8_t* p = a->ScanLine(y);
+    const uint8_t* q = b->ScanLine(y);
+    for (int i = 0; i < a->Width() * 3; ++i) {
+      const double d = double(p[i]) - double(q[i]);
+      sum += d * d;
+    }
+  }
+  const double mse = sum / (3.0 * a->Width() * a->Height());
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// One conversion of Input by Tool; the command's {in} and {out} are replaced.
+void Convert(benchmark::State& State, const std::string& Input, const std::string& Tool, const std::string& Command,
+             const std::string& Extension, bool WithPsnr) {
+  const std::string in = Pictures().File(Input);
+  const std::string out = Pictures().Out(Input + "-" + Tool + Extension);
+  std::string command = Command;
+  for (auto [key, value] : {std::pair<std::string, std::string>{"{in}", in}, {"{out}", out}})
+    for (size_t at; (at = command.find(key)) != std::string::npos;) command.replace(at, key.size(), value);
+  TRun run;
+  for (auto _ : State) {
+    run = Shell("exec " + command);
+    State.SetIterationTime(run.Seconds);
+    if (run.Status != 0) State.SkipWithError(("failed: " + command).c_str());
+  }
+  State.counters["peak_MB"] = run.PeakMB;
+  std::error_code ec;
+  State.counters["out_bytes"] = static_cast<double>(fs::file_size(out, ec));
+  if (WithPsnr) State.counters["psnr_dB"] = Psnr(in, out);
+}
+
+const std::string kOurs = kConvert + " -q -o {out} {in}";
+const std::string kOursBest = kConvert + " -q --reduction best -o {out} {in}";
+const std::string kMagickGif = kMagick + " {in} -dither FloydSteinberg -colors 256 {out}";
+const std::string kFfmpeg =
+    "ffmpeg -v error -y -i {in} -filter_complex '[0:v]split[a][b];[a]palettegen[p];[b][p]paletteuse=dither=floyd_steinberg' {out}";
+const std::string kPngquant = "pngquant --floyd --force --output {out} 256 {in}";
+
+template <class F>
+void Add(const std::string& Name, F Fn) {
+  benchmark::RegisterBenchmark(Name.c_str(), Fn)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+}
+
+void RegisterPhotos() {
+  for (const char* photo : {"photo.jpg", "photo.png", "hd.jpg"}) {
+    const std::string p = photo;
+    Add("Photo/" + p + "/colvarin",
+                                 [p](benchmark::State& S) { Convert(S, p, "colvarin", kOurs, ".gif", true); });
+    Add("Photo/" + p + "/imagemagick",
+                                 [p](benchmark::State& S) { Convert(S, p, "magick", kMagickGif, ".gif", true); });
+    Add("Photo/" + p + "/ffmpeg",
+                                 [p](benchmark::State& S) { Convert(S, p, "ffmpeg", kFfmpeg, ".gif", true); });
+  }
+  Add("Photo/big.jpg/colvarin",
+                               [](benchmark::State& S) { Convert(S, "big.jpg", "colvarin", kOurs, ".gif", false); });
+  for (const char* photo : {"photo.png", "hd.png", "sample.png"}) {
+    const std::string p = photo;
+    Add("Best/" + p + "/colvarin-best",
+                                 [p](benchmark::State& S) { Convert(S, p, "best", kOursBest, ".gif", true); });
+    Add("Best/" + p + "/colvarin-octreesystem",
+                                 [p](benchmark::State& S) { Convert(S, p, "colvarin", kOurs, ".gif", true); });
+    Add("Best/" + p + "/imagemagick",
+                                 [p](benchmark::State& S) { Convert(S, p, "magick", kMagickGif, ".gif", true); });
+    Add("Best/" + p + "/ffmpeg",
+                                 [p](benchmark::State& S) { Convert(S, p, "ffmpeg", kFfmpeg, ".gif", true); });
+    Add("Best/" + p + "/pngquant",
+                                 [p](benchmark::State& S) { Convert(S, p, "pngquant", kPngquant, ".png", true); });
+  }
+}
+
+// The folder of 20 photos: ours with -j N, mogrify serially and under xargs -P N.
+void Folder(benchmark::State& State, const std::string& Command) {
+  const std::string folder = Pictures().File("folder");
+  const std::string out = Pictures().Out("folder");
+  std::string command = Command;
+  for (auto [key, value] : {std::pair<std::string, std::string>{"{dir}", folder}, {"{out}", out}})
+    for (size_t at; (at = command.find(key)) != std::string::npos;) command.replace(at, key.size(), value);
+  TRun run;
+  for (auto _ : State) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    run = Shell(command);
+    State.SetIterationTime(run.Seconds);
+    if (run.Status != 0) State.SkipWithError(("failed: " + command).c_str());
+  }
+  State.counters["peak_MB"] = run.PeakMB;
+}
+
+void RegisterFolder() {
+  const std::string mogrify = "mogrify -path {out} -format gif -dither FloydSteinberg -colors 256";
+  Add("Folder/mogrify-serial",
+                               [=](benchmark::State& S) { Folder(S, mogrify + " {dir}/*.jpg"); });
+  for (int jobs : {1, 2, 4, 8, 15}) {
+    const std::string j = std::to_string(jobs);
+    Add("Folder/colvarin/j" + j, [=](benchmark::State& S) {
+      Folder(S, kConvert + " -q -j " + j + " -d {out} {dir}/*.jpg");
+    });
+    Add("Folder/mogrify-xargs/P" + j, [=](benchmark::State& S) {
+      Folder(S, "ls {dir}/*.jpg | xargs -P " + j + " -n 1 " + mogrify);
+    });
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RegisterPictureClasses();
+  benchmark::Initialize(&argc, argv);
+  RegisterPhotos();
+  RegisterFolder();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
