@@ -23,6 +23,7 @@ inline constexpr const char* kAboutFeatures[] = {
     "Convertisseur d' images en GIF de 256 couleurs",
     "Luminosité, contraste et saturation réglables",
     "Presse-papiers et impression",
+    "Informations sur l' image et son fichier",
     "Conversion de répertoires entiers",
     "Conversion en ligne de commande : colvarin-convert",
 };
