@@ -11,7 +11,8 @@ namespace colvarin {
 
 // Any picture as a 24-bit bitmap of its size: bitmaps are converted, every other
 // kind is drawn unscaled on a white 24-bit bitmap (transparent parts stay white;
-// a picture of several frames gives its first).
+// a picture of several frames gives its first). The one rule for the left pane,
+// the converter and the batch run, so all three start from the same pixels.
 std::unique_ptr<TBitmap> SourceBitmapOf(TGraphic& Picture);
 
 // Loads FileName with the picture class its extension selects, as the desktop
