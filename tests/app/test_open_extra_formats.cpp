@@ -48,9 +48,10 @@ private:
   TErrorDisplay Previous_;
 };
 
-// A 16 x 8 picture, red on the left and blue on the right, written by ImageMagick.
-bool MagickPicture(const std::string& Output) {
-  return test::Run("convert -size 8x8 xc:red xc:blue +append '" + Output + "' 2>/dev/null") == 0;
+// A 16 x 8 picture, red on the left and blue on the right, written by ImageMagick; Type
+// holds its output options and type prefix.
+bool MagickPicture(const std::string& File, const std::string& Type = "") {
+  return test::Run("convert -size 8x8 xc:red xc:blue +append " + Type + "'" + File + "' 2>/dev/null") == 0;
 }
 
 void ExpectRedThenBlue(const TBitmap& Source, const std::string& What) {
@@ -133,7 +134,7 @@ TEST(OpenExtraFormatsTest, EveryExtraFormatOpensInTheLeftPane) {
   for (const FormatCase& c : cases) {
     const std::string file = dir.File(std::string("x.") + c.Extension);
     if (c.Magick != nullptr) {
-      ASSERT_TRUE(MagickPicture(std::string(c.Magick) + file)) << c.Extension;
+      ASSERT_TRUE(MagickPicture(file, c.Magick)) << c.Extension;
     } else {
       fs::copy_file(test::FixturePath(std::string("formats/") + c.Sample), file);
     }
