@@ -6,14 +6,20 @@
 namespace colvarin {
 
 TFastColorLookup::TFastColorLookup(const TPalette* Palette)
-    : TColorLookup(0, TLookupKind::lkFast), NearestCache_(std::make_unique<int16_t[]>(32768)) {
+    : TColorLookup(0, TLookupKind::lkFast), NearestCache_(std::make_unique<uint8_t[]>(32768)) {
   if (Palette != nullptr) ColorCount_ = Palette->GetPaletteEntries(0, Entries_);
-  std::fill_n(NearestCache_.get(), 32768, int16_t{-1});
   for (int i = 0; i < ColorCount_; ++i) {
     const TPaletteEntry& e = Entries_[static_cast<size_t>(i)];
-    int16_t& slot = NearestCache_[static_cast<size_t>(CacheKey(e.peRed, e.peGreen, e.peBlue))];
-    if (slot < 0) slot = static_cast<int16_t>(i);
+    const int key = CacheKey(e.peRed, e.peGreen, e.peBlue);
+    if (CachedIndex(key) < 0) Store(key, i);
   }
+}
+
+void TFastColorLookup::Store(int Key, int Index) {
+  if (Index == 255)
+    Holds255_[static_cast<size_t>(Key) >> 6] |= uint64_t{1} << (Key & 63);
+  else
+    NearestCache_[static_cast<size_t>(Key)] = static_cast<uint8_t>(Index + 1);
 }
 
 int TFastColorLookup::Search(int Key, uint8_t Red, uint8_t Green, uint8_t Blue) {
@@ -27,7 +33,7 @@ int TFastColorLookup::Search(int Key, uint8_t Red, uint8_t Green, uint8_t Blue) 
       best = i;
     }
   }
-  NearestCache_[static_cast<size_t>(Key)] = static_cast<int16_t>(best);
+  Store(Key, best);
   return best;
 }
 

@@ -51,8 +51,8 @@ public:
   }
   uint8_t Map(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) {
     const int key = CacheKey(Red, Green, Blue);
-    int index = NearestCache_[static_cast<size_t>(key)];
-    if (index < 0) index = Search(key, Red, Green, Blue);
+    int index = NearestCache_[static_cast<size_t>(key)] - 1;
+    if (index < 0) index = Miss(key, Red, Green, Blue);
     const TPaletteEntry& e = Entries_[static_cast<size_t>(index)];
     R = e.peRed;
     G = e.peGreen;
@@ -64,13 +64,25 @@ public:
     return (Red >> 3) | ((Green >> 3) << 5) | ((Blue >> 3) << 10);
   }
   // -1 for a cell not looked up yet.
-  int CachedIndex(int Key) const { return NearestCache_[static_cast<size_t>(Key)]; }
+  int CachedIndex(int Key) const {
+    const int index = NearestCache_[static_cast<size_t>(Key)] - 1;
+    return index >= 0 ? index : (Holds255(Key) ? 255 : -1);
+  }
 
 private:
+  // A cell whose byte is 0: either not looked up yet, or holding index 255.
+  int Miss(int Key, uint8_t Red, uint8_t Green, uint8_t Blue) {
+    return Holds255(Key) ? 255 : Search(Key, Red, Green, Blue);
+  }
   int Search(int Key, uint8_t Red, uint8_t Green, uint8_t Blue);
+  bool Holds255(int Key) const { return (Holds255_[static_cast<size_t>(Key) >> 6] >> (Key & 63)) & 1; }
+  void Store(int Key, int Index);
 
   std::array<TPaletteEntry, 256> Entries_{};
-  std::unique_ptr<int16_t[]> NearestCache_;
+  // Index + 1 per cell, 0 when empty, so that the table is one byte a cell and stays
+  // in the nearest cache level; index 255 is marked in Holds255_ instead.
+  std::unique_ptr<uint8_t[]> NearestCache_;
+  std::array<uint64_t, 32768 / 64> Holds255_{};
 };
 
 // Nearest colour by squared distance over the three channels, cached per 4 x 4 x 4

@@ -11,9 +11,10 @@ namespace {
 
 inline int Clamp255(int Value) { return Value < 0 ? 0 : (Value > 255 ? 255 : Value); }
 
-std::vector<int32_t> ZeroRow(int Size) {
+template <class T = int32_t>
+std::vector<T> ZeroRow(int Size) {
   try {
-    return std::vector<int32_t>(static_cast<size_t>(std::max(Size, 0)), 0);
+    return std::vector<T>(static_cast<size_t>(std::max(Size, 0)), 0);
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory(SOutOfMemory);
   }
@@ -21,7 +22,7 @@ std::vector<int32_t> ZeroRow(int Size) {
 
 // The Floyd-Steinberg step of one pixel at column element P + Step.
 template <class L>
-[[gnu::always_inline]] inline uint8_t FloydSteinbergPixel(L& Lookup, int32_t* const E[3], int P, int Step,
+[[gnu::always_inline]] inline uint8_t FloydSteinbergPixel(L& Lookup, int16_t* const E[3], int P, int Step,
                                    TFloydSteinbergDitherer::TRunning Run[3], const uint8_t In[3], uint8_t Out[3]) {
   int v[3];
   for (int c = 0; c < 3; ++c) v[c] = Clamp255(In[c] + (E[c][P + Step] + Run[c].Ahead + 8) / 16);
@@ -29,7 +30,7 @@ template <class L>
                                    static_cast<uint8_t>(v[2]), Out[0], Out[1], Out[2]);
   for (int c = 0; c < 3; ++c) {
     const int32_t e = v[c] - Out[c];
-    E[c][P] = Run[c].BelowBehind + 3 * e;
+    E[c][P] = static_cast<int16_t>(Run[c].BelowBehind + 3 * e);
     Run[c].BelowBehind = Run[c].Below + 5 * e;
     Run[c].Below = e;
     Run[c].Ahead = 7 * e;
@@ -90,12 +91,12 @@ void TDitherEngine::DitherRow(const uint8_t* Bgr, uint8_t* Indexes) {
 
 TFloydSteinbergDitherer::TFloydSteinbergDitherer(int RowWidth, TColorLookup& Mapper)
     : TDitherEngine(RowWidth, Mapper) {
-  for (auto& row : Errors_) row = ZeroRow(RowWidth + 2);
+  for (auto& row : Errors_) row = ZeroRow<int16_t>(RowWidth + 2);
 }
 
 uint8_t TFloydSteinbergDitherer::DitherPixel(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G,
                                              uint8_t& B) {
-  int32_t* const e[3] = {Errors_[0].data(), Errors_[1].data(), Errors_[2].data()};
+  int16_t* const e[3] = {Errors_[0].data(), Errors_[1].data(), Errors_[2].data()};
   const uint8_t in[3] = {Red, Green, Blue};
   uint8_t out[3];
   const uint8_t index = VisitLookup(*Mapper_, [&](auto& Lookup) {
@@ -111,7 +112,7 @@ uint8_t TFloydSteinbergDitherer::DitherPixel(uint8_t Red, uint8_t Green, uint8_t
 
 void TFloydSteinbergDitherer::DitherRow(const uint8_t* Bgr, uint8_t* Indexes) {
   VisitLookup(*Mapper_, [&](auto& Lookup) {
-    int32_t* const e[3] = {Errors_[0].data(), Errors_[1].data(), Errors_[2].data()};
+    int16_t* const e[3] = {Errors_[0].data(), Errors_[1].data(), Errors_[2].data()};
     TRunning run[3] = {Running_[0], Running_[1], Running_[2]};
     const int step = Step_;
     int x = CurrentX_;
@@ -130,7 +131,8 @@ void TFloydSteinbergDitherer::DitherRow(const uint8_t* Bgr, uint8_t* Indexes) {
 }
 
 void TFloydSteinbergDitherer::EndRow() {
-  for (int c = 0; c < 3; ++c) Errors_[static_cast<size_t>(c)][static_cast<size_t>(Cursor_)] = Running_[static_cast<size_t>(c)].BelowBehind;
+  for (int c = 0; c < 3; ++c)
+    Errors_[static_cast<size_t>(c)][static_cast<size_t>(Cursor_)] = static_cast<int16_t>(Running_[static_cast<size_t>(c)].BelowBehind);
   Running_ = {};
   TDitherEngine::EndRow();
   Cursor_ = Step_ == 1 ? 0 : RowWidth_ + 1;

@@ -63,7 +63,9 @@ public:
 
 private:
   // Red, green, blue; element x + 1 is column x, 0 and RowWidth + 1 are borders.
-  std::array<std::vector<int32_t>, 3> Errors_;
+  // An element sums 3/16, 5/16 and 1/16 of three errors of at most 255 in
+  // sixteenths, at most 9 x 255: 16 bits hold it, and halve the rows' cache room.
+  std::array<std::vector<int16_t>, 3> Errors_;
   int Cursor_ = 0;
   std::array<TRunning, 3> Running_{};
 };
