@@ -8,17 +8,18 @@
 // Pictures (made once per run with ImageMagick, so PSNR depends on them): "photo" is a
 // 4000 x 3000 fractal plasma over a gradient with Gaussian grain, JPEG quality 90 and the
 // same as PNG; "hd" is it resized to 1920 x 1080; "sample" is examples/sample.jpg
-// enlarged 4 times; "big" is the photo enlarged to 10000 x 10000 (100 megapixels); the
+// enlarged 4 times; "big" is 10000 x 10000 (100 megapixels) of waves with grain; the
 // folder holds 20 crops of 2000 x 1500 of the photo. Needs scripts/install-bench-deps.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,14 @@ struct TRun {
   int Status = -1;
 };
 
-TRun Run(const std::vector<std::string>& Args) {
+// Runs the command under /usr/bin/time, whose own forked child gives a peak that is
+// the command's alone (a child spawned from this process would inherit this
+// process's peak at its exec).
+TRun Run(const std::vector<std::string>& Args, const std::string& Report) {
+  std::vector<std::string> all = {"/usr/bin/time", "-f", "%M", "-o", Report};
+  all.insert(all.end(), Args.begin(), Args.end());
   std::vector<char*> argv;
-  for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -50,23 +56,47 @@ TRun Run(const std::vector<std::string>& Args) {
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   TRun run;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    // The shell of a pipeline reports its largest child.
-    run.PeakMB = usage.ru_maxrss / 1024.0;
   }
   run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   posix_spawn_file_actions_destroy(&actions);
+  std::ifstream in(Report);
+  double kb = 0;
+  in >> kb;
+  run.PeakMB = kb / 1024.0;
   return run;
 }
 
-TRun Shell(const std::string& Command) { return Run({"/bin/sh", "-c", Command}); }
+TRun Shell(const std::string& Command) {
+  return Run({"/bin/sh", "-c", Command}, (std::filesystem::temp_directory_path() / ("colvarin-bench-time-" + std::to_string(getpid()))).string());
+}
 
 const std::string kConvert = COLVARIN_CONVERT;
 const std::string kMagick = "/usr/bin/convert";
+
+// 10000 x 10000 of smooth waves with grain (ImageMagick's resource policy refuses
+// pictures this large).
+void WriteBigPicture(const std::string& Name) {
+  constexpr int kSide = 10000;
+  std::ofstream out(Name, std::ios::binary);
+  out << "P6\n" << kSide << " " << kSide << "\n255\n";
+  std::vector<uint8_t> row(kSide * 3);
+  uint32_t seed = 5;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int noise = static_cast<int>((seed >> 27) & 15) - 8;
+      const double fx = x / double(kSide), fy = y / double(kSide);
+      row[3 * x] = static_cast<uint8_t>(std::clamp(int(128 + 110 * std::sin(fx * 9.1 + fy * 3.3)) + noise, 0, 255));
+      row[3 * x + 1] = static_cast<uint8_t>(std::clamp(int(120 + 100 * std::cos(fy * 7.3 - fx * 2.7)) + noise, 0, 255));
+      row[3 * x + 2] = static_cast<uint8_t>(std::clamp(int(90 + 80 * std::sin((fx + fy) * 6.7)) + noise, 0, 255));
+    }
+    out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+  }
+}
 
 class TPictures {
 public:
@@ -81,7 +111,9 @@ public:
     Shell(kMagick + " " + COLVARIN_FIXTURES + "/../../examples/sample.jpg -resize 400% -quality 95 " + d + "/sample.jpg");
     Shell(kMagick + " " + d + "/sample.jpg " + d + "/sample.png");
     Shell(kMagick + " " + d + "/hd.jpg " + d + "/hd.png");
-    Shell(kMagick + " " + d + "/photo.jpg -resize 10000x10000! -quality 90 " + d + "/big.jpg");
+    WriteBigPicture(d + "/big.ppm");
+    Shell("cjpeg -quality 90 -outfile " + d + "/big.jpg " + d + "/big.ppm");
+    fs::remove(d + "/big.ppm");
     for (int i = 0; i < 20; ++i)
       Shell(kMagick + " " + d + "/photo.jpg -crop 2000x1500+" + std::to_string(i % 5 * 500) + "+" +
             std::to_string(i / 5 * 500) + " +repage -quality 90 " + d + "/folder/p" + std::to_string(i) + ".jpg");
@@ -151,6 +183,12 @@ void Add(const std::string& Name, F Fn) {
   benchmark::RegisterBenchmark(Name.c_str(), Fn)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 }
 
+// For the slowest peers: one run.
+template <class F>
+void AddOnce(const std::string& Name, F Fn) {
+  benchmark::RegisterBenchmark(Name.c_str(), Fn)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
 void RegisterPhotos() {
   for (const char* photo : {"photo.jpg", "photo.png", "hd.jpg"}) {
     const std::string p = photo;
@@ -158,7 +196,7 @@ void RegisterPhotos() {
                                  [p](benchmark::State& S) { Convert(S, p, "colvarin", kOurs, ".gif", true); });
     Add("Photo/" + p + "/imagemagick",
                                  [p](benchmark::State& S) { Convert(S, p, "magick", kMagickGif, ".gif", true); });
-    Add("Photo/" + p + "/ffmpeg",
+    AddOnce("Photo/" + p + "/ffmpeg",
                                  [p](benchmark::State& S) { Convert(S, p, "ffmpeg", kFfmpeg, ".gif", true); });
   }
   Add("Photo/big.jpg/colvarin",
@@ -171,7 +209,7 @@ void RegisterPhotos() {
                                  [p](benchmark::State& S) { Convert(S, p, "colvarin", kOurs, ".gif", true); });
     Add("Best/" + p + "/imagemagick",
                                  [p](benchmark::State& S) { Convert(S, p, "magick", kMagickGif, ".gif", true); });
-    Add("Best/" + p + "/ffmpeg",
+    AddOnce("Best/" + p + "/ffmpeg",
                                  [p](benchmark::State& S) { Convert(S, p, "ffmpeg", kFfmpeg, ".gif", true); });
     Add("Best/" + p + "/pngquant",
                                  [p](benchmark::State& S) { Convert(S, p, "pngquant", kPngquant, ".png", true); });
