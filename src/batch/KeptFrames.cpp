@@ -21,6 +21,8 @@ std::unique_ptr<TGIFImage> ReadKeptFrames(const std::string& FileName, const TGI
 
 void OptimizeForWriting(TGIFImage& GIF) {
   GIF.OptimizeFrames(opCrop | opMerge | opCleanup | opColorMaps | opReduceColors, rdNone, 8, dkNearest);
+  // The crop leaves colours that no pixel uses any more: a second pass drops them.
+  GIF.OptimizeFrames(opColorMaps, rdNone, 8, dkNearest);
 }
 
 }  // namespace colvarin
