@@ -17,6 +17,7 @@ inline constexpr TAboutFormat kAboutFormats[] = {
     {"BMP", "bmp"}, {"ICO", "ico"},  {"JPEG", "jpg"},      {"GIF", "gif"}, {"PNG", "png"}, {"PCX", "pcx"},
     {"Targa", "tga"}, {"TIFF", "tif"}, {"Photoshop", "psd"}, {"PPM", "ppm"}, {"SGI", "sgi"},
     {"Photo CD", "pcd"}, {"RLA", "rla"}, {"Autodesk", "pic"},
+    {"EMF", "emf"}, {"WMF", "wmf"},
 };
 
 // One line per feature that works in this build; a feature adds its line when it lands.

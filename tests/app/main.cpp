@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/PictureRegistration.h"
+#include "render/MetafilePlayer.h"
 #include "ui/Application.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   testing::InitGoogleTest(&argc, argv);
   colvarin::RegisterPictureClasses();
+  // As the programs do at start-up: metafiles draw through the player.
+  colvarin::InstallMetafilePlayer();
   colvarin::TApplication application(argc, argv);
   return RUN_ALL_TESTS();
 }
