@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "app/PrincipalForm.h"
+#include "gif/GIFImage.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Clipboard.h"
@@ -65,10 +66,12 @@ std::optional<TBitmap> ClipboardBitmap() {
   return bitmap;
 }
 
-void PasteInto(TPicture& Picture) {
+// Returns whether the clipboard held a bitmap, which then replaced the picture.
+bool PasteInto(TPicture& Picture) {
   std::optional<TBitmap> bitmap = ClipboardBitmap();
-  if (!bitmap) return;
+  if (!bitmap) return false;
   Picture.SetGraphic(std::make_unique<TBitmap>(std::move(*bitmap)));
+  return true;
 }
 
 void ClearPicture(TPicture& Picture) { Picture.SetGraphic(static_cast<const TGraphic*>(nullptr)); }
@@ -80,11 +83,16 @@ void TPrincipalForm::Image32Click() { CopyPicture(Image1->Picture(), CurrentFile
 
 void TPrincipalForm::Image4Click() {
   CopyPicture(Image1->Picture(), CurrentFileName());
+  // The animation of the picture cut goes with it.
+  Image1->SetAnimation(nullptr);
   ClearPicture(Image1->PictureOriginal());
 }
 
 // " Coller ": the pasted bitmap becomes the source picture; the sliders and file names stay.
-void TPrincipalForm::Image5Click() { PasteInto(Image1->PictureOriginal()); }
+void TPrincipalForm::Image5Click() {
+  // The pasted picture replaces the one whose animation the pane plays.
+  if (PasteInto(Image1->PictureOriginal())) Image1->SetAnimation(nullptr);
+}
 
 void TPrincipalForm::Image9Click() { CopyPicture(Image2->Picture(), SaveDialogGIF->FileName()); }
 

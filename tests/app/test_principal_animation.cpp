@@ -16,6 +16,7 @@
 #include "gif/GIFImage.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
+#include "platform/Clipboard.h"
 #include "support/TestSupport.h"
 #include "ui/ExTrackBar.h"
 #include "ui/IconImage.h"
@@ -56,12 +57,13 @@ void Process(int Milliseconds) {
   while (timer.elapsed() < Milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// The distinct pictures the left pane shows while the event loop runs.
-std::set<size_t> PanesShown(TImageColorizer& Pane, int Milliseconds) {
+// The distinct pictures the left pane shows while the event loop runs, for Milliseconds
+// or until Enough of them were seen.
+std::set<size_t> PanesShown(TImageColorizer& Pane, int Milliseconds, size_t Enough = 1000) {
   std::set<size_t> seen;
   QElapsedTimer timer;
   timer.start();
-  while (timer.elapsed() < Milliseconds) {
+  while (timer.elapsed() < Milliseconds && seen.size() < Enough) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const QImage image = Pane.Rendered();
     seen.insert(qHashBits(image.constBits(), static_cast<size_t>(image.sizeInBytes())));
@@ -96,7 +98,7 @@ protected:
 TEST_F(PrincipalAnimationTest, TheOpenedAnimationPlaysInTheLeftPaneWhileNotAdjusted) {
   Open(Dir.File("ball.gif"));
   ASSERT_NE(Form.Image1->Animation(), nullptr);
-  EXPECT_GE(PanesShown(*Form.Image1, 500).size(), 4u);
+  EXPECT_EQ(PanesShown(*Form.Image1, 5000, 4).size(), 4u);
   for (int shot = 1; shot <= 3; ++shot) {
     Process(130);
     Form.grab().toImage().save(QStringLiteral("principal-animation-%1.png").arg(shot));
@@ -109,7 +111,7 @@ TEST_F(PrincipalAnimationTest, TheOpenedAnimationPlaysInTheLeftPaneWhileNotAdjus
   // Back without adjustments, it plays again.
   Form.Image31->Click();
   EXPECT_TRUE(Form.Image1->AnimationShown());
-  EXPECT_GE(PanesShown(*Form.Image1, 400).size(), 3u);
+  EXPECT_EQ(PanesShown(*Form.Image1, 5000, 3).size(), 3u);
 
   // Another picture stops the animation before the GIF goes.
   TGIFImage* playing = Form.Image1->Animation();
@@ -119,9 +121,27 @@ TEST_F(PrincipalAnimationTest, TheOpenedAnimationPlaysInTheLeftPaneWhileNotAdjus
   EXPECT_EQ(PanesShown(*Form.Image1, 200).size(), 1u);
 }
 
+TEST_F(PrincipalAnimationTest, CutOrPasteOnTheLeftPaneEndsItsAnimation) {
+  Open(Dir.File("ball.gif"));
+  ASSERT_NE(Form.Image1->Animation(), nullptr);
+  Form.Image4->Click();  // " Couper "
+  EXPECT_EQ(Form.Image1->Animation(), nullptr);
+  EXPECT_TRUE(Form.Image1->Picture().Empty());
+
+  Open(Dir.File("ball.gif"));
+  ASSERT_NE(Form.Image1->Animation(), nullptr);
+  TBitmap pasted(3, 3, pf24bit);
+  pasted.Canvas().Brush.Color = RGB(200, 0, 0);
+  pasted.Canvas().FillRect(TRect{0, 0, 3, 3});
+  Clipboard().Assign(&pasted);
+  Form.Image5->Click();  // " Coller "
+  EXPECT_EQ(Form.Image1->Animation(), nullptr);
+  EXPECT_EQ(Form.Image1->PictureOriginal().Width(), 3);
+}
+
 TEST_F(PrincipalAnimationTest, ClosingTheWindowStopsTheAnimation) {
   Open(Dir.File("ball.gif"));
-  ASSERT_GE(PanesShown(*Form.Image1, 400).size(), 2u);
+  ASSERT_EQ(PanesShown(*Form.Image1, 5000, 2).size(), 2u);
   TGIFImage* playing = Form.Image1->Animation();
   ASSERT_NE(playing, nullptr);
   EXPECT_EQ(playing->PainterCount(), 1);

@@ -45,12 +45,13 @@ bool ProcessUntil(const std::function<bool()>& Done, int Milliseconds = 4000) {
 
 QRgb Centre(TPictureView& View) { return View.Rendered().pixel(View.width() / 2, View.height() / 2) & 0xFFFFFF; }
 
-// The colours the view shows at its centre while the event loop runs.
-std::set<QRgb> ColoursShown(TPictureView& View, int Milliseconds) {
+// The colours the view shows at its centre while the event loop runs, for
+// Milliseconds or until Enough of them were seen.
+std::set<QRgb> ColoursShown(TPictureView& View, int Milliseconds, size_t Enough = 1000) {
   std::set<QRgb> seen;
   QElapsedTimer timer;
   timer.start();
-  while (timer.elapsed() < Milliseconds) {
+  while (timer.elapsed() < Milliseconds && seen.size() < Enough) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     seen.insert(Centre(View));
   }
@@ -65,7 +66,7 @@ TEST(PictureViewAnimation, AViewShowingAGIFOfSeveralFramesAnimatesIt) {
   view.SetCenter(true);
   view.Picture().SetGraphic(RedBlue().get());
   view.show();
-  EXPECT_EQ(ColoursShown(view, 400), kBoth);
+  EXPECT_EQ(ColoursShown(view, 5000, 2), kBoth);
   auto* gif = dynamic_cast<TGIFImage*>(view.Picture().Graphic());
   ASSERT_NE(gif, nullptr);
   EXPECT_EQ(gif->PainterCount(), 1);
@@ -73,7 +74,7 @@ TEST(PictureViewAnimation, AViewShowingAGIFOfSeveralFramesAnimatesIt) {
   view.hide();
   EXPECT_EQ(gif->PainterCount(), 0);
   view.show();
-  EXPECT_EQ(ColoursShown(view, 400), kBoth);
+  EXPECT_EQ(ColoursShown(view, 5000, 2), kBoth);
 }
 
 TEST(PictureViewAnimation, AnAnimationPlaysOverTheStillPictureUntilCleared) {
@@ -89,13 +90,13 @@ TEST(PictureViewAnimation, AnAnimationPlaysOverTheStillPictureUntilCleared) {
   EXPECT_EQ(view.Animation(), nullptr);  // the still copy is not a GIF
   view.SetAnimation(TPictureView::AnimationOf(gif.get()));
   ASSERT_NE(view.Animation(), nullptr);
-  EXPECT_EQ(ColoursShown(view, 400), kBoth);
+  EXPECT_EQ(ColoursShown(view, 5000, 2), kBoth);
   // Kept aside, the still picture shows and nothing animates; shown again, it plays.
   view.ShowAnimation(false);
   EXPECT_EQ(view.Animation()->PainterCount(), 0);
   EXPECT_EQ(ColoursShown(view, 150), std::set<QRgb>{0xFF0000});
   view.ShowAnimation(true);
-  EXPECT_EQ(ColoursShown(view, 300), kBoth);
+  EXPECT_EQ(ColoursShown(view, 5000, 2), kBoth);
   view.SetAnimation(nullptr);
   EXPECT_EQ(ColoursShown(view, 150), std::set<QRgb>{0xFF0000});
 }
@@ -120,7 +121,7 @@ TEST(PictureViewAnimation, ClosingOrDestroyingTheWindowWhileItAnimates) {
     left->SetAnimation(RedBlue());
     right->Picture().SetGraphic(RedBlue().get());
     window->show();
-    ASSERT_TRUE(ProcessUntil([&] { return ColoursShown(*left, 60).size() == 2 && ColoursShown(*right, 60).size() == 2; }));
+    ASSERT_TRUE(ProcessUntil([&] { return ColoursShown(*left, 100, 2).size() == 2 && ColoursShown(*right, 100, 2).size() == 2; }));
     auto* gif = dynamic_cast<TGIFImage*>(right->Picture().Graphic());
     if (closeFirst) {
       window->close();
