@@ -3,26 +3,20 @@
 #include <array>
 #include <vector>
 
-#include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "platform/StreamBudget.h"
+#include "readers/AutodeskFormat.h"
 
 namespace colvarin {
 
-namespace {
-
-constexpr uint16_t kOldStyleMagic = 0x9119;
-constexpr size_t kHeaderSize = 32;
-
-}  // namespace
-
 void TAutodeskGraphic::LoadFromStream(TStream& Stream) {
   FreeImage();
-  std::array<uint8_t, kHeaderSize> header;
-  Stream.ReadBuffer(header);
-  if (LoadLE16(header, 0) != kOldStyleMagic) throw Exception(SAutodeskOldStyleOnly);
-  const int width = LoadLE16(header, 2);
-  const int height = LoadLE16(header, 4);
+  std::array<uint8_t, TAutodeskHeader::kSize> raw;
+  Stream.ReadBuffer(raw);
+  TAutodeskHeader header;
+  header.Read(raw);
+  if (header.Magic != kAutodeskOldStyleMagic) throw Exception(SAutodeskOldStyleOnly);
+  const int width = header.Width, height = header.Height;
 
   // Six-bit palette values, as the VGA takes them.
   std::array<uint8_t, 256 * 3> map;

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "platform/ByteOrder.h"
-#include "platform/CheckedSize.h"
 #include "platform/Exceptions.h"
 #include "platform/StreamBudget.h"
+#include "readers/CutFormat.h"
+#include "readers/GreyRamp.h"
 #include "readers/decoders/RunLengthDecoders.h"
 
 namespace colvarin {
@@ -24,12 +25,6 @@ constexpr size_t kEntrySize = 6;
 
 // A repeat packet of two bytes gives up to 127 pixels; each row has a length and an end byte.
 constexpr TExpansion kCUTExpansion{64, 3};
-
-TPalette GreyRamp() {
-  std::vector<TPaletteEntry> entries(256);
-  for (size_t k = 0; k < 256; ++k) entries[k] = {uint8_t(k), uint8_t(k), uint8_t(k), 0};
-  return TPalette(std::move(entries));
-}
 
 // Bytes of a block missing at the end of the file read as zero.
 void ReadBlock(TStream& Stream, std::array<uint8_t, kBlockSize>& Block) {
@@ -67,11 +62,11 @@ void TCUTGraphic::LoadFromFile(const std::string& FileName) {
 void TCUTGraphic::LoadFromStream(TStream& Stream) {
   FreeImage();
   SetPixelFormat(pf8bit);
-  std::array<uint8_t, 6> header;
-  Stream.ReadBuffer(header);
-  const int width = LoadLE16(header, 0);
-  const int height = LoadLE16(header, 2);
-  // Bytes 4 and 5 are not used.
+  std::array<uint8_t, TCUTHeader::kSize> raw;
+  Stream.ReadBuffer(raw);
+  TCUTHeader header;
+  header.Read(raw);
+  const int width = header.Width, height = header.Height;
 
   std::error_code error;
   const TPalette palette = !PaletteFileName_.empty() && std::filesystem::is_regular_file(PaletteFileName_, error)

@@ -9,6 +9,7 @@
 #include "platform/IndexUnpack.h"
 #include "platform/OutOfMemory.h"
 #include "platform/StreamBudget.h"
+#include "readers/GreyRamp.h"
 #include "readers/PcxFile.h"
 #include "readers/decoders/RunLengthDecoders.h"
 
@@ -25,15 +26,6 @@ TPixelFormat FormatOf(const TPCXHeader& H) {
   if (H.BitsPerPixel == 8 && H.NPlanes == 1) return pf8bit;
   if (H.BitsPerPixel == 8 && H.NPlanes == 3) return pf24bit;
   throw Exception(SPCXWrongPixelFormat);
-}
-
-TPalette Greys(int Count, int Step) {
-  std::vector<TPaletteEntry> entries(static_cast<size_t>(Count));
-  for (int k = 0; k < Count; ++k) {
-    const auto g = static_cast<uint8_t>(k * Step);
-    entries[static_cast<size_t>(k)] = {g, g, g, 0};
-  }
-  return TPalette(std::move(entries));
 }
 
 TPalette Triples(std::span<const uint8_t> Rgb) {
@@ -82,10 +74,10 @@ void TPCXGraphic::LoadFromStream(TStream& Stream) {
     else if (format == pf1bit)
       palette = TPalette({{0, 0, 0, 0}, {255, 255, 255, 0}});
     else if (format == pf4bit)
-      palette = header.PaletteInfo == 2 ? Greys(16, 16) : Triples(header.ColorMap);
+      palette = header.PaletteInfo == 2 ? GreyRamp(16, 16) : Triples(header.ColorMap);
     else
       // Without a palette block the picture is taken as grey, whatever PaletteInfo says.
-      palette = hasBlock ? Triples(block) : Greys(256, 1);
+      palette = hasBlock ? Triples(block) : GreyRamp(256, 1);
     SetPalette(&palette);
   }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "readers/GreyRamp.h"
 
 namespace colvarin {
 
@@ -81,15 +82,6 @@ private:
   size_t Pos_ = 0;
   size_t End_ = 0;
 };
-
-TPalette GreyRamp() {
-  std::vector<TPaletteEntry> entries(256);
-  for (int k = 0; k < 256; ++k) {
-    const auto g = static_cast<uint8_t>(k);
-    entries[static_cast<size_t>(k)] = {g, g, g, 0};
-  }
-  return TPalette(std::move(entries));
-}
 
 // Sample value to 0..255, rounded; values above the maximum count as the maximum.
 std::vector<uint8_t> ScaleTable(int64_t MaxValue) {

@@ -11,6 +11,7 @@
 #include "platform/Exceptions.h"
 #include "platform/OutOfMemory.h"
 #include "platform/StreamBudget.h"
+#include "readers/PsdFormat.h"
 #include "readers/TiffRows.h"
 #include "readers/decoders/RunLengthDecoders.h"
 
@@ -18,50 +19,31 @@ namespace colvarin {
 
 namespace {
 
-enum TPSDMode : uint16_t { pmBitmap = 0, pmGrey = 1, pmIndexed = 2, pmRGB = 3, pmCMYK = 4, pmDuotone = 8, pmLab = 9 };
-
 // PackBits gives at most 128 bytes for a pair of packed bytes.
 constexpr TExpansion kPackBitsExpansion{64, 1};
 
-struct TPSDHeader {
-  static constexpr size_t kSize = 26;
-  int Channels = 0;
-  int64_t Height = 0;
-  int64_t Width = 0;
-  int Depth = 0;
-  int Mode = 0;
+bool SingleChannel(const TPSDHeader& H) {
+  return H.Mode == pmBitmap || H.Mode == pmGrey || H.Mode == pmIndexed || H.Mode == pmDuotone;
+}
+bool MultiChannel(const TPSDHeader& H) { return H.Mode == pmRGB || H.Mode == pmCMYK || H.Mode == pmLab; }
+// The planes the merged picture takes its colours from.
+int ColourPlanes(const TPSDHeader& H) { return H.Mode == pmCMYK ? 4 : MultiChannel(H) ? 3 : 1; }
 
-  void Read(TStream& Stream) {
-    std::array<uint8_t, kSize> b;
-    Stream.ReadBuffer(b);
-    if (std::memcmp(b.data(), "8BPS", 4) != 0) throw Exception(SPSDInvalid);
-    // Version (2 bytes) and 6 reserved bytes are not read.
-    Channels = LoadBE16(b, 12);
-    Height = LoadBE32(b, 14);
-    Width = LoadBE32(b, 18);
-    Depth = LoadBE16(b, 22);
-    Mode = LoadBE16(b, 24);
+// A picture whose channels or depth its mode cannot hold is not read as if it could.
+bool Fits(const TPSDHeader& H) {
+  if (!SingleChannel(H) && !MultiChannel(H)) return true;  // other modes: nothing is decoded
+  if (H.Channels < ColourPlanes(H)) return false;
+  switch (H.Mode) {
+    case pmBitmap: return H.Depth == 1;
+    case pmIndexed: return H.Depth == 8;
+    default: return H.Depth == 8 || H.Depth == 16;
   }
+}
 
-  bool SingleChannel() const { return Mode == pmBitmap || Mode == pmGrey || Mode == pmIndexed || Mode == pmDuotone; }
-  bool MultiChannel() const { return Mode == pmRGB || Mode == pmCMYK || Mode == pmLab; }
-  // The planes the merged picture takes its colours from.
-  int ColourPlanes() const { return Mode == pmCMYK ? 4 : MultiChannel() ? 3 : 1; }
-
-  // A picture whose channels or depth its mode cannot hold is not read as if it could.
-  bool Fits() const {
-    if (!SingleChannel() && !MultiChannel()) return true;  // other modes: nothing is decoded
-    if (Channels < ColourPlanes()) return false;
-    switch (Mode) {
-      case pmBitmap: return Depth == 1;
-      case pmIndexed: return Depth == 8;
-      default: return Depth == 8 || Depth == 16;
-    }
-  }
-
-  // Stored bytes of one row of one channel.
-  int64_t RowBytes() const { return Depth == 1 ? (Width + 7) / 8 : Width * (Depth / 8); }
-};
+// Stored bytes of one row of one channel.
+int64_t ChannelRowBytes(const TPSDHeader& H) {
+  return H.Depth == 1 ? (int64_t{H.Width} + 7) / 8 : int64_t{H.Width} * (H.Depth / 8);
+}
 
 TPixelFormat FormatOf(int Mode) {
   switch (Mode) {
@@ -125,13 +107,15 @@ void HighBytes(std::span<const uint8_t> Samples, std::span<uint8_t> Out) {
 
 void TPSDGraphic::LoadFromStream(TStream& Stream) {
   FreeImage();
+  std::array<uint8_t, TPSDHeader::kSize> raw;
+  Stream.ReadBuffer(raw);
   TPSDHeader header;
-  header.Read(Stream);
-  if (!header.Fits()) throw Exception(SPSDInvalid);
+  header.Read(raw);
+  if (std::memcmp(header.Signature.data(), "8BPS", 4) != 0 || !Fits(header)) throw Exception(SPSDInvalid);
   const TPixelFormat format = FormatOf(header.Mode);
   if (format != pfDevice) SetPixelFormat(format);
   CheckBitmapSize(header.Width, header.Height, BitsPerPixel(format), SPSDInvalid);
-  if (header.Width > INT_MAX || header.Height > INT_MAX)
+  if (header.Width > uint32_t{INT_MAX} || header.Height > uint32_t{INT_MAX})
     throw EOutOfMemory(Format(SBitmapTooLarge, {std::to_string(header.Width), std::to_string(header.Height)}));
 
   // Colour mode data: an indexed picture's colour table; only its first 768 bytes are a table.
@@ -144,7 +128,7 @@ void TPSDGraphic::LoadFromStream(TStream& Stream) {
   } else {
     Skip(Stream, modeData);
   }
-  if (header.SingleChannel()) {
+  if (SingleChannel(header)) {
     const TPalette palette = PaletteOf(header, ColorTable_);
     SetPalette(&palette);
   }
@@ -153,18 +137,18 @@ void TPSDGraphic::LoadFromStream(TStream& Stream) {
   const bool packed = ReadBE16(Stream) == 1;
 
   const int width = static_cast<int>(header.Width), height = static_cast<int>(header.Height);
-  if (!header.SingleChannel() && !header.MultiChannel()) {
+  if (!SingleChannel(header) && !MultiChannel(header)) {
     // Nothing is decoded, but the picture is only as large as the file could fill.
-    const int64_t row = (header.Width * std::max(header.Depth, 1) + 7) / 8;
-    const int64_t stored = MulWithin(row, height * int64_t{std::max(header.Channels, 1)}).value_or(-1);
+    const int64_t row = (int64_t{header.Width} * std::max<int64_t>(header.Depth, 1) + 7) / 8;
+    const int64_t stored = MulWithin(row, height * std::max<int64_t>(header.Channels, 1)).value_or(-1);
     if (packed ? !CanYield(Stream, stored, kPackBitsExpansion) : !CanYield(Stream, stored)) ReadPastEnd();
     SetSize(width, height);
     Changed();
     return;
   }
 
-  const int64_t rowBytes = header.RowBytes();
-  const int64_t planes = header.ColourPlanes();
+  const int64_t rowBytes = ChannelRowBytes(header);
+  const int64_t planes = ColourPlanes(header);
   const int64_t usedRows = planes * height;
   std::vector<int64_t> counts;
   if (packed) {
@@ -181,7 +165,7 @@ void TPSDGraphic::LoadFromStream(TStream& Stream) {
     const std::vector<uint8_t> source = ReadBytes(Stream, packedBytes);
     data = AllocateBytes(planes * planeBytes);
     TPackbitsRLE decoder;
-    if (header.SingleChannel()) {
+    if (SingleChannel(header)) {
       // Row by row, each from its own count of packed bytes.
       size_t at = 0;
       for (int64_t r = 0; r < height; ++r) {
@@ -204,7 +188,7 @@ void TPSDGraphic::LoadFromStream(TStream& Stream) {
   }
   const size_t w = static_cast<size_t>(width);
   const size_t row = static_cast<size_t>(rowBytes);
-  if (header.SingleChannel()) {
+  if (SingleChannel(header)) {
     for (int y = 0; y < height; ++y) {
       const std::span<const uint8_t> stored = std::span(data).subspan(static_cast<size_t>(y) * row, row);
       if (header.Depth == 16)

@@ -8,32 +8,29 @@
 #include "platform/CheckedSize.h"
 #include "platform/Exceptions.h"
 #include "platform/StreamBudget.h"
+#include "readers/RlaFormat.h"
 #include "readers/decoders/RunLengthDecoders.h"
 
 namespace colvarin {
 
 namespace {
 
-constexpr size_t kHeaderSize = 740;
 // A repeat packet of two bytes gives up to 128 of them.
 constexpr TExpansion kRLAExpansion{64, 1};
-
-int16_t LoadSigned16(std::span<const uint8_t> B, size_t At) { return static_cast<int16_t>(LoadBE16(B, At)); }
 
 }  // namespace
 
 void TRLAGraphic::LoadFromStream(TStream& Stream) {
   FreeImage();
   const int64_t start = Stream.Position();
-  std::array<uint8_t, kHeaderSize> header;
-  Stream.ReadBuffer(header);
-  // The active window: left, right, bottom, top.
-  const int left = LoadSigned16(header, 8), right = LoadSigned16(header, 10);
-  const int bottom = LoadSigned16(header, 12), top = LoadSigned16(header, 14);
-  const int colourChannels = LoadSigned16(header, 20);
-  const int matteChannels = LoadSigned16(header, 22);
-  if (colourChannels != 3 && colourChannels != 4) throw Exception(SRLANotRGB);
-  const bool matte = matteChannels != 0;
+  std::array<uint8_t, TRLAHeader::kSize> raw;
+  Stream.ReadBuffer(raw);
+  TRLAHeader header;
+  header.Read(raw);
+  const int left = header.ActiveLeft, right = header.ActiveRight;
+  const int bottom = header.ActiveBottom, top = header.ActiveTop;
+  if (header.ColourChannels != 3 && header.ColourChannels != 4) throw Exception(SRLANotRGB);
+  const bool matte = header.MatteChannels != 0;
   if (right < left) throw Exception(SRLAInvalidWindow);
 
   const int width = right - left + 1;
