@@ -302,14 +302,21 @@ TEST(OutOfMemory, BadAllocBecomesThePlatformsError) {
   }
   // Other failures pass through untouched.
   EXPECT_THROW(TranslateOutOfMemory([]() -> int { throw EReadError(SReadError); }), EReadError);
+  EXPECT_THROW(AllocateBytes(-1), EInvalidGraphic);
+  EXPECT_EQ(AllocateBytes(3), (std::vector<uint8_t>{0, 0, 0}));
+}
+
+TEST(OutOfMemory, AnAllocationThatCannotBeMetRaisesThePlatformsError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer ends the process on an allocation this large";
+#else
   try {
     AllocateBytes(kInt64Max);
     ADD_FAILURE() << "no error";
   } catch (const EOutOfMemory& e) {
     EXPECT_EQ(e.Message(), SOutOfMemory);
   }
-  EXPECT_THROW(AllocateBytes(-1), EInvalidGraphic);
-  EXPECT_EQ(AllocateBytes(3), (std::vector<uint8_t>{0, 0, 0}));
+#endif
 }
 
 }  // namespace
