@@ -1,10 +1,12 @@
 #include "gif/FrameEncoding.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include "gif/GIFEncoder.h"
 #include "gif/WorkerThreads.h"
+#include "platform/Exceptions.h"
 #include "platform/Stream.h"
 
 namespace colvarin {
@@ -45,6 +47,35 @@ TPixelDigest TPixelDigest::Of(std::span<const uint8_t> Pixels, int Width) {
   for (size_t at = 0; at + static_cast<size_t>(Width) <= Pixels.size(); at += static_cast<size_t>(Width))
     digest.AddRow(Pixels.data() + at, Width);
   return digest;
+}
+
+int64_t TChunkedBytes::Read(void*, int64_t) { throw Exception("Invalid stream operation"); }
+int64_t TChunkedBytes::Seek(int64_t, TSeekOrigin) { throw Exception("Invalid stream operation"); }
+
+int64_t TChunkedBytes::Write(const void* Buffer, int64_t Count) {
+  const auto* p = static_cast<const uint8_t*>(Buffer);
+  for (int64_t left = Count; left > 0;) {
+    if (Chunks_.empty() || Chunks_.back().size() == kChunk) {
+      Chunks_.emplace_back();
+      Chunks_.back().reserve(kChunk);
+    }
+    std::vector<uint8_t>& chunk = Chunks_.back();
+    const auto n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(kChunk - chunk.size())));
+    chunk.insert(chunk.end(), p, p + n);
+    p += n;
+    left -= static_cast<int64_t>(n);
+  }
+  return Count;
+}
+
+void TChunkedBytes::WriteTo(TStream& Stream) const {
+  for (const std::vector<uint8_t>& chunk : Chunks_) Stream.WriteBuffer(chunk.data(), static_cast<int64_t>(chunk.size()));
+}
+
+std::vector<uint8_t> TChunkedBytes::Bytes() const {
+  std::vector<uint8_t> all;
+  for (const std::vector<uint8_t>& chunk : Chunks_) all.insert(all.end(), chunk.begin(), chunk.end());
+  return all;
 }
 
 bool TFrameEncoding::Fits(const TEncodingParams& Params, std::span<const uint8_t> Pixels) const {
@@ -105,11 +136,9 @@ const uint8_t* TBackgroundFrameEncoder::WaitForRow(int Row) {
 
 void TBackgroundFrameEncoder::Run() {
   try {
-    TMemoryStream out;
     const std::unique_ptr<TGIFEncoder> encoder = CreateEncoder(Params_.Kind);
-    encoder->EncodeRows(out, Params_.Bits, Params_.IndexLimit, [this](int Row) { return WaitForRow(Row); },
+    encoder->EncodeRows(Bytes_, Params_.Bits, Params_.IndexLimit, [this](int Row) { return WaitForRow(Row); },
                         Params_.Height, Params_.Width);
-    Bytes_ = out.TakeData();
     Succeeded_ = true;
   } catch (...) {
     // Abandoned, out of memory or a pixel outside the map: the frame compresses

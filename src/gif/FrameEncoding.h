@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gif/GIFSettings.h"
+#include "platform/Stream.h"
 
 namespace colvarin {
 
@@ -38,18 +39,34 @@ private:
   uint64_t B_ = 0xC2B2AE3D27D4EB4FULL;
 };
 
+// The image data in pieces of a megabyte, so that it grows without copies.
+class TChunkedBytes : public TStream {
+public:
+  std::string ClassName() const override { return "TChunkedBytes"; }
+  int64_t Read(void* Buffer, int64_t Count) override;
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  void WriteTo(TStream& Stream) const;
+  std::vector<uint8_t> Bytes() const;
+
+private:
+  static constexpr size_t kChunk = size_t{1} << 20;
+  std::vector<std::vector<uint8_t>> Chunks_;
+};
+
 class TFrameEncoding {
 public:
-  TFrameEncoding(const TEncodingParams& Params, std::vector<uint8_t> Bytes, const TPixelDigest& Digest)
+  TFrameEncoding(const TEncodingParams& Params, TChunkedBytes Bytes, const TPixelDigest& Digest)
       : Params_(Params), Bytes_(std::move(Bytes)), Digest_(Digest) {}
   // True when Pixels (Width x Height, rows top first) compressed with Params give Bytes.
   bool Fits(const TEncodingParams& Params, std::span<const uint8_t> Pixels) const;
   // The code size byte, the sub-blocks and the terminator.
-  std::span<const uint8_t> Bytes() const { return Bytes_; }
+  void WriteTo(TStream& Stream) const { Bytes_.WriteTo(Stream); }
+  std::vector<uint8_t> Bytes() const { return Bytes_.Bytes(); }
 
 private:
   TEncodingParams Params_;
-  std::vector<uint8_t> Bytes_;
+  TChunkedBytes Bytes_;
   TPixelDigest Digest_;
 };
 
@@ -94,7 +111,7 @@ private:
   std::vector<const uint8_t*> Rows_;
   std::atomic<int> Ready_{0};
   std::atomic<bool> Abandoned_{false};
-  std::vector<uint8_t> Bytes_;
+  TChunkedBytes Bytes_;
   TPixelDigest Digest_;
   bool Succeeded_ = false;
   std::thread Thread_;

@@ -146,6 +146,9 @@ void TGIFSubImage::AssignBitmap(const TBitmap& Bitmap) {
   Clear();
   if (Bitmap.Empty()) return;
   SetFrameBounds(0, 0, Bitmap.Width(), Bitmap.Height());
+  // The pixels are made again once the bitmap is reduced; not holding them
+  // meanwhile lowers the peak of the reduction.
+  FreePixels();
 
   const TPixelFormat format = Bitmap.PixelFormat();
   std::unique_ptr<TBackgroundFrameEncoder> encoder;

@@ -209,7 +209,7 @@ void TGIFSubImage::Encode(TStream& Stream) {
   }
   const TCompressionKind kind = Picture_ ? Picture_->CompressionKind : ckLZW;
   if (Encoding_ && !Interlaced() && Encoding_->Fits({bits, limit, kind, Width(), Height()}, PixelData_)) {
-    Stream.WriteBuffer(Encoding_->Bytes().data(), static_cast<int64_t>(Encoding_->Bytes().size()));
+    Encoding_->WriteTo(Stream);
     return;
   }
   auto encoder = CreateEncoder(kind);

@@ -64,7 +64,7 @@ TEST(FrameEncoding, BackgroundEncoderFollowsRowsFromAnotherThread) {
     const std::unique_ptr<TFrameEncoding> encoding = encoder.Take();
     ASSERT_NE(encoding, nullptr);
     const Bytes expected = EncodeWhole(kind, pixels, w, h, 8, 256);
-    EXPECT_EQ(Bytes(encoding->Bytes().begin(), encoding->Bytes().end()), expected);
+    EXPECT_EQ(encoding->Bytes(), expected);
     EXPECT_TRUE(encoding->Fits({8, 256, kind, w, h}, pixels));
   }
 }
