@@ -33,7 +33,7 @@ constexpr uint32_t kStockFlag = 0x80000000;
 
 class TEmfRecords {
 public:
-  TEmfRecords(TGdiDevice& Device, size_t Handles) : D_(Device), Objects_(Handles) {}
+  explicit TEmfRecords(TGdiDevice& Device) : D_(Device) {}
   void Play(uint32_t Type, const TRecordView& R);
 
 private:
@@ -320,7 +320,7 @@ void TEmfPlayer::Play(std::span<const uint8_t> Emf, TGdiDevice& Device) {
   const TRecordView all(Emf);
   const size_t headerBytes = all.U32(4);
   if (headerBytes < 88 || headerBytes > Emf.size()) InvalidMetafileRecord();
-  TEmfRecords records(Device, all.U16(56));
+  TEmfRecords records(Device);
   size_t pos = headerBytes;
   while (pos + 8 <= Emf.size()) {
     const uint32_t type = all.U32(pos);

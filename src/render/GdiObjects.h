@@ -59,11 +59,11 @@ struct TGdiObject {
 std::optional<TGdiObject> StockObject(uint32_t Index);
 
 // The table a metafile's handles index. WMF places a new object in the lowest free
-// slot; EMF names the slot. The table never grows past kMaxObjects.
+// slot; EMF names the slot. It grows as objects come, whatever count the header
+// declares (writers get it wrong), and never past kMaxObjects.
 class TObjectTable {
 public:
   static constexpr size_t kMaxObjects = 65536;
-  explicit TObjectTable(size_t Slots) : Slots_(std::min(Slots, kMaxObjects)) {}
   // Lowest free slot (WMF); a full table takes one more slot while under the cap.
   void Add(TGdiObject Object);
   // EMF: the slot is the record's; out of range is ignored, as a bad handle is.

@@ -30,7 +30,7 @@ enum : uint16_t {
 
 class TWmfRecords {
 public:
-  TWmfRecords(TGdiDevice& Device, size_t Objects) : D_(Device), Objects_(Objects) {}
+  explicit TWmfRecords(TGdiDevice& Device) : D_(Device) {}
   void Play(uint16_t Function, const TRecordView& P);
 
 private:
@@ -298,7 +298,7 @@ void TWmfPlayer::Play(std::span<const uint8_t> Wmf, TGdiDevice& Device) {
   const TRecordView header(Wmf);
   const size_t headerBytes = size_t{header.U16(2)} * 2;
   if (headerBytes < 18 || headerBytes > Wmf.size()) InvalidMetafileRecord();
-  TWmfRecords records(Device, header.U16(10));
+  TWmfRecords records(Device);
   size_t pos = headerBytes;
   while (pos + 6 <= Wmf.size()) {
     const uint64_t bytes = uint64_t{header.U32(pos)} * 2;
