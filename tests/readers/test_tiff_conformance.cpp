@@ -33,7 +33,7 @@ class TiffVariants : public ::testing::TestWithParam<VariantCase> {
 protected:
   static void SetUpTestSuite() {
     if (!test::MissingOracles({test::kPillow, "tiffcp", "tiff2rgba", "convert"}).empty()) return;
-    const std::string script = std::string(COLVARIN_FIXTURES) + "/tiff/tiff_variants.py";
+    const std::string script = test::FixturePath("tiff/tiff_variants.py");
     const Bytes text = test::ReadBytes(script);
     const std::string key = std::to_string(std::hash<std::string_view>{}(
         std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
