@@ -382,14 +382,16 @@ TEST_F(MultipleWindowTest, AGIFOfSeveralFramesPlaysInThePreviewOnly) {
   EXPECT_EQ(Form->Thumbnails()[0]->Image().pixelColor(33, 33), QColor(255, 0, 0));
   Form->show();
   Form->Thumbnails()[0]->Press();
+  // Waits for both frames (a busy machine may be slow to show the second).
+  const std::set<QRgb> both{0xFF0000, 0x0000FF};
   std::set<QRgb> seen;
   QElapsedTimer timer;
   timer.start();
-  while (timer.elapsed() < 400) {
+  while (seen != both && timer.elapsed() < 5000) {
     QApplication::processEvents(QEventLoop::AllEvents, 5);
     seen.insert(Form->Image1->Rendered().pixel(154, 175) & 0xFFFFFF);
   }
-  EXPECT_EQ(seen, (std::set<QRgb>{0xFF0000, 0x0000FF}));
+  EXPECT_EQ(seen, both);
   // Another picture replaces the animation; closing the window stops any painter.
   Form->Thumbnails()[1]->Press();
   EXPECT_EQ(Form->Image1->Rendered().pixel(154, 175) & 0xFFFFFF, 0x00FF00u);
