@@ -292,16 +292,50 @@ TEST_F(Painter, PainterWithoutThreadSleepsInSlicesAndCapsTheDelay) {
   EXPECT_EQ(gif->PainterCount(), 0);
 }
 
+// The system clock, with each wait's length as asked and as measured.
+class TMeasuringClock : public TGIFPainterClock {
+public:
+  uint32_t Now() override { return SystemPainterClock().Now(); }
+  bool WaitFor(TSimpleEvent& Wake, int Milliseconds) override {
+    const auto start = Clock::now();
+    const bool woken = SystemPainterClock().WaitFor(Wake, Milliseconds);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    std::lock_guard g(Lock_);
+    Waits_.push_back({Milliseconds, took / 1000.0});
+    return woken;
+  }
+  void Sleep(int Milliseconds) override { SystemPainterClock().Sleep(Milliseconds); }
+  std::vector<std::pair<int, double>> Waits() {
+    std::lock_guard g(Lock_);
+    return Waits_;
+  }
+
+private:
+  std::mutex Lock_;
+  std::vector<std::pair<int, double>> Waits_;
+};
+
 TEST_F(Painter, MeasuredWaitsOnTheRealClock) {
-  auto gif = Animation({{3}, {3}, {3}}, 1);
+  TMeasuringClock clock;
+  auto gif = Animation({{10}, {10}, {10}}, 1);
+  gif->PainterClock = &clock;
   std::vector<Clock::time_point> times;
-  gif->OnPaintFrameDone = [&](TObject*) { times.push_back(Clock::now()); };
-  Start(*gif, kThreaded);
+  gif->OnPaintFrame = [&](TObject*) { times.push_back(Clock::now()); };
+  TGIFPainter* painter = gif->StartPainter(nullptr, Target.Canvas(), kThreaded, TRect{0, 0, 4, 4});
+  painter->OnPaintEnd = [this](TObject*) { Ended = true; };
+  painter->StartPainting();
   ASSERT_TRUE(PumpUntil([&] { return Ended; }));
+  // 10 units of 12 ms between frames, less half the time the painting took; each wait
+  // lasts what it asked, and the frames are at least that far apart.
+  const auto waits = clock.Waits();
+  ASSERT_EQ(waits.size(), 2u);
   ASSERT_EQ(times.size(), 3u);
-  for (size_t i = 1; i < times.size(); ++i) {
-    // 36 ms less half the overhead of drawing, which is far below 12 ms here.
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(times[i] - times[i - 1]).count(), 28) << i;
+  for (size_t i = 0; i < waits.size(); ++i) {
+    EXPECT_GT(waits[i].first, 0) << i;
+    EXPECT_LE(waits[i].first, 120) << i;
+    EXPECT_GE(waits[i].second, waits[i].first - 1.0) << i;
+    const double apart = std::chrono::duration_cast<std::chrono::microseconds>(times[i + 1] - times[i]).count() / 1000.0;
+    EXPECT_GE(apart, waits[i].second - 1.0) << i;
   }
 }
 
