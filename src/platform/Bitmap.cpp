@@ -6,7 +6,10 @@
 #include <utility>
 
 #include "platform/Canvas.h"
+#include "platform/CheckedSize.h"
 #include "platform/Exceptions.h"
+#include "platform/IndexUnpack.h"
+#include "platform/OutOfMemory.h"
 #include "platform/PixelCodec.h"
 
 namespace colvarin {
@@ -41,15 +44,10 @@ const TPalette& DefaultPaletteFor(TPixelFormat Format) {
 }
 
 std::vector<uint8_t> AllocatePixels(int Width, int Height, TPixelFormat Format, int64_t& RowBytes) {
-  if (Width < 0 || Height < 0) throw EInvalidGraphic(SInvalidBitmap);
+  const int64_t total = CheckedImageBytes(Width, Height, BitsPerPixel(Format), 32, SInvalidBitmap);
   RowBytes = AlignedBytes(Width, BitsPerPixel(Format), 32);
-  if (Height != 0 && RowBytes > kMaxBitmapBytes / Height)
-    throw EOutOfMemory(colvarin::Format(SBitmapTooLarge, {std::to_string(Width), std::to_string(Height)}));
-  try {
-    return std::vector<uint8_t>(static_cast<size_t>(RowBytes * Height));
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory(colvarin::Format(SBitmapTooLarge, {std::to_string(Width), std::to_string(Height)}));
-  }
+  return TranslateOutOfMemory([total] { return std::vector<uint8_t>(static_cast<size_t>(total)); },
+                              colvarin::Format(SBitmapTooLarge, {std::to_string(Width), std::to_string(Height)}));
 }
 
 }  // namespace
@@ -379,14 +377,10 @@ void ConvertPixelFormat(const TBitmap& Source, TBitmap& Target, TPixelFormat For
     const int sb = BitsPerPixel(from);
     const int tb = BitsPerPixel(Format);
     for (int y = 0; y < h; ++y) {
-      const uint8_t* s = Source.ScanLine(y);
-      uint8_t* t = result.ScanLine(y);
+      const std::span<const uint8_t> source = Source.Row(y);
+      const std::span<uint8_t> target = result.Row(y);
       for (int x = 0; x < w; ++x) {
-        const unsigned idx = sb == 1 ? (s[x >> 3] >> (7 - (x & 7))) & 1 : (s[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
-        if (tb == 8)
-          t[x] = static_cast<uint8_t>(idx);
-        else
-          t[x >> 1] |= static_cast<uint8_t>(idx << ((x & 1) ? 0 : 4));
+        SetIndexAt(target, static_cast<size_t>(x), tb, IndexAt(source, static_cast<size_t>(x), sb));
       }
     }
   } else {

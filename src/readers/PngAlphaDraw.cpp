@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Canvas.h"
+#include "platform/IndexUnpack.h"
 #include "readers/PngObject.h"
 
 namespace colvarin {
@@ -14,14 +15,6 @@ inline void Blend(uint8_t* Target, uint8_t B, uint8_t G, uint8_t R, unsigned A) 
   Target[0] = static_cast<uint8_t>((B * A + inverse * Target[0] + 255) >> 8);
   Target[1] = static_cast<uint8_t>((G * A + inverse * Target[1] + 255) >> 8);
   Target[2] = static_cast<uint8_t>((R * A + inverse * Target[2] + 255) >> 8);
-}
-
-inline int PackedIndex(const uint8_t* Row, int X, int Bits) {
-  switch (Bits) {
-    case 8: return Row[X];
-    case 4: return (Row[X >> 1] >> ((X & 1) ? 0 : 4)) & 0x0F;
-    default: return (Row[X >> 3] >> (7 - (X & 7))) & 1;
-  }
 }
 
 }  // namespace
@@ -72,7 +65,7 @@ void TPNGObject::DrawAlphaBlended(TCanvas& Canvas, const TRect& Rect) const {
       } else if (type == COLOR_GRAYSCALEALPHA) {
         Blend(t, src[sx], src[sx], src[sx], alpha[sx]);
       } else {
-        const int index = PackedIndex(src, sx, bits);
+        const int index = static_cast<int>(IndexAt(image.Row(sy), static_cast<size_t>(sx), bits));
         if (index >= entries) throw EPngError(EPngErrorText);
         const TPaletteEntry& e = (*palette)[index];
         Blend(t, e.peBlue, e.peGreen, e.peRed, trns ? trns->Values()[static_cast<size_t>(index)] : 255);

@@ -258,6 +258,11 @@ TEST(Targa, HostileFilesNeverRaiseFromTheBatchReader) {
   }
   EXPECT_EQ(GraphicError(inputs[2]), STargaInvalidImage);
   EXPECT_EQ(GraphicError(inputs[3]), STargaInvalidImage);
+  // A grey file of no columns whose colour map runs past the end: nothing to read, not an empty picture.
+  EXPECT_EQ(GraphicError(TgaFile({.ColorMapType = 1, .ImageType = 3, .MapLength = 200, .MapEntrySize = 24, .Width = 0,
+                                  .Depth = 8},
+                                 {1, 2, 3})),
+            STargaInvalidImage);
 }
 
 TEST(Targa, ViewFollowsItsPicture) {
