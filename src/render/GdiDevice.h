@@ -22,7 +22,7 @@ namespace colvarin {
 
 enum : int { kMapText = 1, kMapLoMetric, kMapHiMetric, kMapLoEnglish, kMapHiEnglish, kMapTwips, kMapIsotropic, kMapAnisotropic };
 enum : uint32_t { kAlignUpdateCP = 1, kAlignRight = 2, kAlignCenter = 6, kAlignBottom = 8, kAlignBaseline = 24 };
-enum : uint32_t { kTextOpaque = 2, kTextClipped = 4 };
+enum : uint32_t { kTextOpaque = 2, kTextClipped = 4, kTextGlyphIndex = 0x10 };
 enum : int { kRegionAnd = 1, kRegionOr, kRegionXor, kRegionDiff, kRegionCopy };
 
 struct TDcState {

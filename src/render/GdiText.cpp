@@ -51,7 +51,8 @@ void TGdiDevice::TextOut(QPointF Reference, const QString& Text, std::span<const
     Painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     Painter_.fillRect(PixelBox(*Box), ColorRef(s.BkColor));
   }
-  if (Text.isEmpty()) return;
+  // Glyph numbers of the writer's font name no characters of ours: the box alone is drawn.
+  if (Text.isEmpty() || (Options & kTextGlyphIndex)) return;
 
   double angle = 0;
   const QFont font = MakeFont(angle);

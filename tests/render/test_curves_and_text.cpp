@@ -176,6 +176,12 @@ TEST(CurvesAndText, TextBackgroundsOpaqueBoxesAndTurnedFonts) {
   EXPECT_EQ(filled.Count, 10);
   EXPECT_EQ(filled.Left, 2);
   EXPECT_EQ(filled.Top, 3);
+  // Glyph numbers instead of characters: the box, and no stray letters for numbers read as text.
+  TEmfBuilder glyphs;
+  glyphs.Raw(82, FontBody(1, -20)).Select(1).Rec(18, {1}).Rec(25, {kBlue}).Raw(84, TextBody(0, 0, u"\x2B\x2B", 0x12, {2, 3, 7, 5}));
+  const TBitmap numbered = DrawOnWhite(glyphs.Build(40, 30));
+  EXPECT_EQ(InkOf(numbered, RGB(0, 0, 255)).Count, 10);
+  EXPECT_EQ(InkOf(numbered).Count, 10);
 
   // Escapement 900 (90 degrees counter-clockwise): the text runs upwards from its reference point.
   TEmfBuilder turned;
