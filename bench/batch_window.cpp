@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -83,10 +84,16 @@ void BM_WindowAgainstConverter(benchmark::State& State) {
   MultipleForm->TrackBarSCALE->SetPosition(100);
   const fs::path windowOut = fs::temp_directory_path() / "colvarin-bench-batch-window";
   const fs::path converterOut = fs::temp_directory_path() / "colvarin-bench-batch-converter";
-  double window = 0, converter = 0;
+  // Each round runs both, in turns, so that a busy moment of the machine falls on
+  // both alike; the best round of each is the least disturbed.
+  double window = 0, converter = 0, bestWindow = 1e300, bestConverter = 1e300;
+  bool windowFirst = true;
   for (auto _ : State) {
-    const double w = WindowRun(windowOut);
-    const double c = ConverterRun(converterOut);
+    double w = 0, c = 0;
+    if (windowFirst) w = WindowRun(windowOut);
+    c = ConverterRun(converterOut);
+    if (!windowFirst) w = WindowRun(windowOut);
+    windowFirst = !windowFirst;
     if (c < 0) {
       State.SkipWithError("colvarin-convert failed");
       return;
@@ -94,6 +101,8 @@ void BM_WindowAgainstConverter(benchmark::State& State) {
     State.SetIterationTime(w);
     window += w;
     converter += c;
+    bestWindow = std::min(bestWindow, w);
+    bestConverter = std::min(bestConverter, c);
   }
   // Both roads must have written the same files.
   for (const auto& entry : fs::directory_iterator(converterOut))
@@ -104,10 +113,12 @@ void BM_WindowAgainstConverter(benchmark::State& State) {
   const double n = static_cast<double>(State.iterations());
   State.counters["window_s"] = window / n;
   State.counters["converter_s"] = converter / n;
-  State.counters["window_over_converter_pct"] = 100.0 * (window - converter) / converter;
+  State.counters["best_window_s"] = bestWindow;
+  State.counters["best_converter_s"] = bestConverter;
+  State.counters["window_over_converter_pct"] = 100.0 * (bestWindow - bestConverter) / bestConverter;
   State.counters["photos"] = kPhotos;
 }
-BENCHMARK(BM_WindowAgainstConverter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WindowAgainstConverter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 
