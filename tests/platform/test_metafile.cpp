@@ -207,3 +207,8 @@ TEST(Metafile, AssignCopiesEverything) {
   EXPECT_EQ(copy.Inch(), 1440);
   EXPECT_TRUE(copy.Equals(*m));
 }
+
+TEST(Metafile, TheBoxADrawingFillsComesFromThePlaceableHeaderOrTheWindowExtent) {
+  EXPECT_EQ(Load(Placeable(-100, 50, 200, 350, 96).add(StandardWmf(5, 5)).v)->Box(), Rect(-100, 50, 200, 350));
+  EXPECT_EQ(Load(StandardWmf(320, 200).v)->Box(), Rect(0, 0, 320, 200));
+}
