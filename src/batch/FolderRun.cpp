@@ -104,7 +104,10 @@ void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, int Ad
     adjuster.ApplyEffects(*source, *adjusted);
     source = std::move(adjusted);
   }
-  const std::unique_ptr<TGIFImage> gif = MakeGIF(*source, Settings.Conversion);
+  // Files converted side by side share the cores out, as their adjustments do.
+  TGIFConversion conversion = Settings.Conversion;
+  conversion.Threads = AdjusterThreads;
+  const std::unique_ptr<TGIFImage> gif = MakeGIF(*source, conversion);
   source.reset();
   if (Settings.Conversion.Optimize) OptimizeForWriting(*gif);
   SaveGIF(*gif, Job.Output);

@@ -27,6 +27,7 @@ std::unique_ptr<TGIFImage> MakeGIF(TGraphic& Picture, const TGIFConversion& Sett
   gif->ReductionMethod = Settings.ReductionMethod;
   gif->DitherKind = Settings.DitherKind;
   gif->CompressionKind = Settings.CompressionKind;
+  gif->ConversionThreads = Settings.Threads;
   if (Settings.BestPalette) {
     // The import takes the 8-bit result as it is.
     const std::unique_ptr<TBitmap> bitmap = MakeWorkingBitmap(Picture);

@@ -21,6 +21,8 @@ struct TGIFConversion {
   // The palette is the octree's refined by k-means, mapped by nearest colour with
   // DitherKind, instead of ReductionMethod's (--reduction best).
   bool BestPalette = false;
+  // Threads one conversion may use (0: one per core).
+  int Threads = 0;
 };
 
 // The working bitmap: made in the display's format at the picture's size, the

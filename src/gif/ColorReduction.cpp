@@ -11,7 +11,8 @@
 
 namespace colvarin {
 
-TPaletteHandle BuildOctreePalette(TDIBReader& Reader, int Colors, int TreeDepth, bool WithSystemColors) {
+TPaletteHandle BuildOctreePalette(TDIBReader& Reader, int Colors, int TreeDepth, bool WithSystemColors,
+                                  int Threads) {
   std::vector<TPaletteEntry> entries;
   int limit = std::clamp(Colors, 1, 256);
   int start = 0;
@@ -30,7 +31,7 @@ TPaletteHandle BuildOctreePalette(TDIBReader& Reader, int Colors, int TreeDepth,
   int collected;
   {
     TColorQuantizer quantizer(limit, TreeDepth);
-    quantizer.AddBitmap(Reader);
+    quantizer.AddBitmap(Reader, Threads);
     collected = quantizer.CollectColors(table);
   }
 
@@ -63,7 +64,8 @@ struct TMethodPalette {
   std::unique_ptr<TColorLookup> Lookup;
 };
 
-TMethodPalette MakeMethodPalette(TDIBReader& Reader, TReductionMethod Method, const TPalette* Given, int Bits) {
+TMethodPalette MakeMethodPalette(TDIBReader& Reader, TReductionMethod Method, const TPalette* Given, int Bits,
+                                 int Threads) {
   TMethodPalette m;
   switch (Method) {
     case rdSystem20: m.Palette = SystemPalette20(); break;
@@ -81,8 +83,8 @@ TMethodPalette MakeMethodPalette(TDIBReader& Reader, TReductionMethod Method, co
       m.Palette = WebPalette216();
       m.Lookup = std::make_unique<TNetscapeColorLookup>();
       return m;
-    case rdOctree: m.Palette = BuildOctreePalette(Reader, 1 << std::clamp(Bits, 0, 8), 8, false); break;
-    case rdOctreeSystem: m.Palette = BuildOctreePalette(Reader, 256, 8, true); break;
+    case rdOctree: m.Palette = BuildOctreePalette(Reader, 1 << std::clamp(Bits, 0, 8), 8, false, Threads); break;
+    case rdOctreeSystem: m.Palette = BuildOctreePalette(Reader, 256, 8, true, Threads); break;
     case rdGivenPalette:
       if (Given != nullptr) m.Palette = std::make_unique<TPalette>(*Given);
       break;
@@ -100,7 +102,8 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Me
 }
 
 std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Method, TDitherKind Dither,
-                                            const TPalette* Palette, int Bits, TReducedRowSink* Rows) {
+                                            const TPalette* Palette, int Bits, TReducedRowSink* Rows,
+                                            int Threads) {
   auto result = std::make_unique<TBitmap>();
   if (Method == rdNone) {
     TAbandonRows abandon{Rows};
@@ -109,7 +112,7 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Me
     return result;
   }
   TDIBReader reader(Bitmap, pf24bit);
-  TMethodPalette method = MakeMethodPalette(reader, Method, Palette, Bits);
+  TMethodPalette method = MakeMethodPalette(reader, Method, Palette, Bits, Threads);
   if (!method.Lookup || method.Lookup->ColorCount() == 0) {
     TAbandonRows abandon{Rows};
     return result;

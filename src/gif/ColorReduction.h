@@ -17,7 +17,9 @@ namespace colvarin {
 // has 256 entries: the ten low system colours at 0-9, the ten high ones at
 // 246-255 and at most 236 picture colours from 10 on (black where the picture
 // gave fewer). Without, it holds the collected colours only (at most Colors).
-TPaletteHandle BuildOctreePalette(TDIBReader& Reader, int Colors, int TreeDepth, bool WithSystemColors);
+// Threads bounds the threads of the quantizer (0: one per core).
+TPaletteHandle BuildOctreePalette(TDIBReader& Reader, int Colors, int TreeDepth, bool WithSystemColors,
+                                  int Threads = 0);
 // The same for a bitmap, which is converted to 24 bits in place.
 TPaletteHandle OctreePaletteForBitmap(TBitmap& Bitmap, int Colors, int TreeDepth, bool WithSystemColors);
 
@@ -32,7 +34,8 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Me
 // rdNone). Rows hears RowsFinished before the result takes the rows over, or
 // RowsAbandoned when the reduction fails or gives an empty bitmap.
 std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Method, TDitherKind Dither,
-                                            const TPalette* Palette, int Bits, TReducedRowSink* Rows);
+                                            const TPalette* Palette, int Bits, TReducedRowSink* Rows,
+                                            int Threads = 0);
 
 // Maps every pixel of a 24-bit reader's picture onto Palette through Lookup, with
 // the engine of the dither kind: a new 8-bit bitmap whose colour table is the

@@ -94,6 +94,10 @@ public:
   int PaletteBits = GIFImageDefaultColorReductionBits;
   TDitherKind DitherKind = GIFImageDefaultDitherMode;
   TCompressionKind CompressionKind = GIFImageDefaultCompression;
+  // Threads a conversion may use, the caller's included (0: one per core; 1: the
+  // caller's alone); a folder run converting several files at once shares the
+  // cores out. The bytes do not depend on it.
+  int ConversionThreads = 0;
   TThreadPriority PainterPriority = GIFImageDefaultThreadPriority;
   int SpeedPercent = GIFImageDefaultAnimationSpeed;
   TColor PaintBackground = GIFImageDefaultPaintBackground;

@@ -161,18 +161,20 @@ void TGIFSubImage::AssignBitmap(const TBitmap& Bitmap) {
     const int bits = Picture_ ? Picture_->PaletteBits : GIFImageDefaultColorReductionBits;
     // The reduced bitmap's colour table has 256 entries, so the local map made from
     // it will too: the rows can be compressed for 8 bits while they are dithered.
-    if (method != rdNone && TBackgroundFrameEncoder::WorthIt(Width(), Height()))
+    const int threads = Picture_ ? Picture_->ConversionThreads : 0;
+    if (method != rdNone && threads != 1 && TBackgroundFrameEncoder::WorthIt(Width(), Height()))
       encoder = std::make_unique<TBackgroundFrameEncoder>(
           TEncodingParams{8, 256, Picture_ ? Picture_->CompressionKind : ckLZW, Width(), Height()});
     if (format == pf24bit) {
       // Only read: a 24-bit bitmap needs no conversion.
-      FrameBitmap_ = ReduceBitmapColors(const_cast<TBitmap&>(Bitmap), method, dither, nullptr, bits, encoder.get());
+      FrameBitmap_ =
+          ReduceBitmapColors(const_cast<TBitmap&>(Bitmap), method, dither, nullptr, bits, encoder.get(), threads);
     } else {
       // The caller's bitmap is left in its own format; the reduction works on a 24-bit copy.
       TBitmap work;
       work.Assign(&Bitmap);
       work.SetPixelFormat(pf24bit);
-      FrameBitmap_ = ReduceBitmapColors(work, method, dither, nullptr, bits, encoder.get());
+      FrameBitmap_ = ReduceBitmapColors(work, method, dither, nullptr, bits, encoder.get(), threads);
     }
   }
 

@@ -22,12 +22,14 @@ void TColorQuantizer::FreeTree() {
   Leaves_ = 0;
 }
 
-bool TColorQuantizer::AddBitmap(TDIBReader& Reader) {
+bool TColorQuantizer::AddBitmap(TDIBReader& Reader, int Threads) {
   TBitmap& bitmap = Reader.Bitmap();
   const int width = bitmap.Width(), height = bitmap.Height();
   std::vector<const uint8_t*> rows(static_cast<size_t>(std::max(height, 0)));
   for (int y = 0; y < height; ++y) rows[static_cast<size_t>(y)] = Reader.ScanLine(y);
-  AddRows(rows, width, PiecesFor(static_cast<int64_t>(width) * height, kMinPixelsPerPiece));
+  int pieces = PiecesFor(static_cast<int64_t>(width) * height, kMinPixelsPerPiece);
+  if (Threads > 0) pieces = std::min(pieces, Threads);
+  AddRows(rows, width, pieces);
   return true;
 }
 

@@ -51,8 +51,8 @@ public:
   std::string ClassName() const override { return "TColorQuantizer"; }
 
   // Feeds every pixel of a 24-bit reader, rows from the top, pixels from the left,
-  // on as many threads as the picture is worth.
-  bool AddBitmap(TDIBReader& Reader);
+  // on as many threads as the picture is worth, at most Threads (0: one per core).
+  bool AddBitmap(TDIBReader& Reader, int Threads = 0);
   // Feeds one row of blue-green-red pixels.
   void AddRow(const uint8_t* Bgr, int Count);
   // Feeds the rows (Width blue-green-red pixels each) top row first, on up to
