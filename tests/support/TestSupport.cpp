@@ -9,7 +9,13 @@
 
 namespace colvarin::test {
 
-std::string FixturePath(const std::string& Name) { return std::string(COLVARIN_FIXTURES) + "/" + Name; }
+std::string FixturePath(const std::string& Name) {
+  // Appended piece by piece: GCC 12 misreads "literal + string" as an overflow (-Warray-bounds).
+  std::string path = COLVARIN_FIXTURES;
+  path += '/';
+  path += Name;
+  return path;
+}
 
 TempDir::TempDir() {
   std::random_device rd;
