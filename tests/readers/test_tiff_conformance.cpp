@@ -28,7 +28,7 @@ struct VariantCase {
 void PrintTo(const VariantCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 // ctest runs every case in a process of its own: the variants are written once per version
-// of the script, into the working folder, and shared by the later processes.
+// of the script, into the temporary folder, and shared by the later processes.
 class TiffVariants : public ::testing::TestWithParam<VariantCase> {
 protected:
   static void SetUpTestSuite() {
@@ -37,7 +37,7 @@ protected:
     const Bytes text = test::ReadBytes(script);
     const std::string key = std::to_string(std::hash<std::string_view>{}(
         std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
-    Dir_ = std::filesystem::current_path() / ("tiff-variants-" + key);
+    Dir_ = std::filesystem::temp_directory_path() / ("colvarin-tiff-variants-" + key);
     if (std::filesystem::exists(Dir_ / "done")) return;
     // Written aside, then moved in whole: a process running beside this one sees all or nothing.
     test::TempDir work;
