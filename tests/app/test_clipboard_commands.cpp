@@ -177,6 +177,22 @@ TEST_F(ClipboardCommandsTest, AResultNamedAsAMetafileIsCopiedAsABitmapAlone) {
   EXPECT_TRUE(Clipboard().HasFormat(RegisterClipboardFormat("GIF Image")));
 }
 
+TEST_F(ClipboardCommandsTest, AnOpenedMetafileIsCopiedAsTheBitmapDrawnFromIt) {
+  OpenName = test::FixturePath("formats/sample.wmf");
+  Form.Image8->Click();
+  ASSERT_FALSE(Form.Image1->Picture().Empty());
+  const std::vector<TColor> shown = ShownPixels();
+  Form.Image32->Click();
+  EXPECT_TRUE(Clipboard().HasFormat(CF_BITMAP));
+  EXPECT_FALSE(Clipboard().HasFormat(CF_PALETTE));
+  const QImage image = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(image.size(), QSize(Form.Image1->Picture().Width(), Form.Image1->Picture().Height()));
+  std::vector<TColor> copied;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) copied.push_back(FromQColor(image.pixelColor(x, y)));
+  EXPECT_EQ(copied, shown);
+}
+
 TEST_F(ClipboardCommandsTest, CopyOfTheSourcePaneGivesTheAdjustedPicture) {
   OpenPicture();
   Form.TrackBarLUMINOSITE->SetPosition(60);
