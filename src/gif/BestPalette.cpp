@@ -106,12 +106,15 @@ TPaletteHandle BestPaletteForBitmap(TBitmap& Bitmap, int Passes) {
       const size_t end = points.size() * static_cast<size_t>(Piece + 1) / static_cast<size_t>(pieces);
       for (size_t i = begin; i < end; ++i) {
         const THistogramPoint& p = points[i];
-        int64_t best = INT64_MAX;
-        uint32_t bestIndex = 0;
-        auto consider = [&](size_t k) {
-          const TPaletteCentre& c = centres[byRed[k]];
+        auto distance = [&](const TPaletteCentre& c) {
           const int64_t dr = p.Red - c.Red, dg = p.Green - c.Green, db = p.Blue - c.Blue;
-          const int64_t d = dr * dr + dg * dg + db * db;
+          return dr * dr + dg * dg + db * db;
+        };
+        // The centre nearest in the last pass bounds the search: most stay nearest.
+        uint32_t bestIndex = nearest[i];
+        int64_t best = distance(centres[bestIndex]);
+        auto consider = [&](size_t k) {
+          const int64_t d = distance(centres[byRed[k]]);
           // Equal distances go to the lower index, as a plain scan would.
           if (d < best || (d == best && byRed[k] < bestIndex)) {
             best = d;

@@ -12,7 +12,7 @@ namespace colvarin {
 
 // Passes of k-means that follow the octree; each moves every colour to the mean
 // of the picture colours nearest to it.
-inline constexpr int kBestPalettePasses = 24;
+inline constexpr int kBestPalettePasses = 48;
 
 // Up to 256 colours for a bitmap (converted to 24 bits in place): the octree's palette (no system colours)
 // with each colour moved, Passes times, to the mean of the histogram cells (64 a
