@@ -29,9 +29,9 @@ namespace {
 
 template <class T>
 std::unique_ptr<TBitmap> ReadWith(const std::string& FileName) {
-  T picture;
-  picture.LoadFromFile(FileName);
-  return SourceBitmapOf(picture);
+  auto picture = std::make_unique<T>();
+  picture->LoadFromFile(FileName);
+  return SourceBitmapOf(std::unique_ptr<TGraphic>(std::move(picture)));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "batch/SourcePicture.h"
 
 #include "platform/Canvas.h"
+#include "platform/JPEGImage.h"
 #include "platform/Picture.h"
 
 namespace colvarin {
@@ -19,11 +20,29 @@ std::unique_ptr<TBitmap> SourceBitmapOf(TGraphic& Picture) {
   return bitmap;
 }
 
+std::unique_ptr<TBitmap> SourceBitmapOf(std::unique_ptr<TGraphic> Picture) {
+  if (auto* source = dynamic_cast<TBitmap*>(Picture.get())) {
+    // What Assign would copy, moved instead.
+    auto bitmap = std::make_unique<TBitmap>();
+    *bitmap = std::move(*source);
+    bitmap->SetPaletteModified(bitmap->GetPalette() != nullptr);
+    bitmap->SetPixelFormat(pf24bit);
+    return bitmap;
+  }
+  if (auto* jpeg = dynamic_cast<TJPEGImage*>(Picture.get())) {
+    // Its opaque 24-bit rows drawn unscaled on white are those rows.
+    auto bitmap = std::make_unique<TBitmap>(0, 0, pf24bit);
+    bitmap->TakeFrom(jpeg->ReleaseBitmap());
+    return bitmap;
+  }
+  return SourceBitmapOf(*Picture);
+}
+
 std::unique_ptr<TBitmap> LoadSourceBitmap(const std::string& FileName) {
   TPicture picture;
   picture.LoadFromFile(FileName);
   if (picture.Graphic() == nullptr) return std::make_unique<TBitmap>(0, 0, pf24bit);
-  return SourceBitmapOf(*picture.Graphic());
+  return SourceBitmapOf(picture.ReleaseGraphic());
 }
 
 }  // namespace colvarin

@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include "gif/GIFException.h"
-#include "platform/ByteOrder.h"
 #include "platform/CheckedSize.h"
 #include "platform/Exceptions.h"
 #include "platform/OutOfMemory.h"
-#include "platform/Stream.h"
 
 namespace colvarin {
 
 namespace {
-constexpr size_t kFileHeaderSize = 14;
 constexpr const char* kNoMemory = "Failed to allocate memory for GIF DIB";
 }  // namespace
 
@@ -55,66 +52,52 @@ void TDIBWriter::Commit() {
 
 void TDIBWriter::AllocateDIB() {
   ReleaseDIB();
+  // The committed bitmap is what the BMP of these rows used to load as: a colour table of
+  // 256 entries (the palette's first, the flags dropped, black after), zeroed pixels and
+  // padding, and a picture that would fit in memory as 24 bits.
   const int64_t rowBytes = AlignedRowBytes(Width_, BitCount(), 32);
-  const int64_t height = Height_;
-  const size_t header = HeaderSize();
-  const auto pixelBytes = MulWithin(rowBytes, height, kMaxBitmapBytes);
-  if (!pixelBytes) throw EOutOfMemory(kNoMemory);
-  const size_t pixels = static_cast<size_t>(*pixelBytes);
-  TranslateOutOfMemory([&] { File_.assign(kFileHeaderSize + header + pixels, 0); }, kNoMemory);
-  RowBytes_ = static_cast<int>(rowBytes);
-
-  const std::span<uint8_t> f = File_;
-  StoreLE16(f, 0, 0x4D42);
-  StoreLE32(f, 2, static_cast<uint32_t>(File_.size()));
-  StoreLE32(f, 10, static_cast<uint32_t>(kFileHeaderSize + header));
-
-  const std::span<uint8_t> info = f.subspan(kFileHeaderSize);
-  StoreLE32(info, 0, 40);
-  StoreLE32(info, 4, static_cast<uint32_t>(Width_));
-  StoreLE32(info, 8, static_cast<uint32_t>(Height_));  // positive: rows stored bottom-up
-  StoreLE16(info, 12, 1);
-  StoreLE16(info, 14, static_cast<uint16_t>(BitCount()));
+  if (!MulWithin(rowBytes, int64_t{Height_}, kMaxBitmapBytes) ||
+      !MulWithin(AlignedBytes(Width_, 24, 32), int64_t{Height_}, kMaxBitmapBytes))
+    throw EOutOfMemory(kNoMemory);
+  TBitmap built(0, 0, PixelFormat_);
   if (PixelFormat_ == pf8bit) {
-    int n = 0;
-    if (Palette_ != nullptr && Palette_->Count() > 0) {
-      n = std::min(Palette_->Count(), 256);
-      const std::span<uint8_t> table = info.subspan(40);
-      for (int i = 0; i < n; ++i) {
-        const TPaletteEntry& e = (*Palette_)[i];
-        table[i * 4 + 0] = e.peBlue;
-        table[i * 4 + 1] = e.peGreen;
-        table[i * 4 + 2] = e.peRed;
-      }
+    std::vector<TPaletteEntry> entries(256);
+    const int n = Palette_ != nullptr ? std::min(Palette_->Count(), 256) : 0;
+    for (int i = 0; i < n; ++i) {
+      const TPaletteEntry& e = (*Palette_)[i];
+      entries[static_cast<size_t>(i)] = {e.peRed, e.peGreen, e.peBlue, 0};
     }
-    StoreLE32(info, 32, 256);
-    StoreLE32(info, 36, static_cast<uint32_t>(n));
+    const TPalette table(std::move(entries));
+    built.SetPalette(&table);
   }
-  Pixels_ = f.subspan(kFileHeaderSize + header).data();
+  TranslateOutOfMemory([&] { built.SetSize(Width_, Height_); }, kNoMemory);
+  const std::span<uint8_t> bits = built.Bits();
+  std::fill(bits.begin(), bits.end(), uint8_t{0});
+  Built_ = std::move(built);
+  RowBytes_ = static_cast<int>(rowBytes);
+  Allocated_ = true;
 }
 
 void TDIBWriter::EnsureDIB() {
-  if (Pixels_ == nullptr) AllocateDIB();
+  if (!Allocated_) AllocateDIB();
 }
 
 void TDIBWriter::ReleaseDIB() {
-  std::vector<uint8_t>().swap(File_);
-  Pixels_ = nullptr;
+  Built_.FreeImage();
+  Allocated_ = false;
 }
 
 uint8_t* TDIBWriter::ScanLine(int Row) {
   EnsureDIB();
-  if (Pixels_ == nullptr) throw GIFException("Image has no DIB");
   if (Row < 0 || Row >= Height_) throw EInvalidGraphicOperation(SScanLine);
-  return Pixels_ + static_cast<size_t>(Height_ - 1 - Row) * static_cast<size_t>(RowBytes_);
+  return Built_.ScanLine(Row);
 }
 
 void TDIBWriter::CommitToBitmap() {
-  if (Pixels_ == nullptr) return;
-  Pixels_ = nullptr;
-  TMemoryStream stream(std::move(File_));
-  File_.clear();
-  Bitmap_->LoadFromStream(stream);
+  if (!Allocated_) return;
+  Allocated_ = false;
+  Bitmap_->TakeFrom(std::move(Built_));
+  Bitmap_->SetPaletteModified(Bitmap_->GetPalette() != nullptr);
 }
 
 }  // namespace colvarin

@@ -1,6 +1,6 @@
 // Row access to platform bitmaps: a reader over an existing bitmap in a chosen
-// pixel format, and a writer that builds an in-memory device-independent
-// bitmap and hands it to its target bitmap when it is committed.
+// pixel format, and a writer that builds a bitmap row by row and hands its
+// pixels to the target bitmap when it is committed.
 #pragma once
 
 #include <cstdint>
@@ -66,16 +66,14 @@ private:
   void ReleaseDIB();
   void CommitToBitmap();
   int BitCount() const { return PixelFormat_ == pf8bit ? 8 : 24; }
-  size_t HeaderSize() const { return PixelFormat_ == pf8bit ? 40 + 256 * 4 : 40; }
 
   const TPalette* Palette_;
   int Height_;
   int Width_;
   int RowBytes_ = 0;
-  // The whole BMP file: file header, information header, colour table and pixels,
-  // so that committing needs no further copy.
-  std::vector<uint8_t> File_;
-  uint8_t* Pixels_ = nullptr;
+  // The picture being built, handed over whole (no copy) when committed.
+  TBitmap Built_;
+  bool Allocated_ = false;
 };
 
 }  // namespace colvarin

@@ -175,6 +175,14 @@ void TJPEGImage::LoadFromStream(TStream& Stream) {
   Changed();
 }
 
+TBitmap TJPEGImage::ReleaseBitmap() {
+  TBitmap bitmap(std::move(*Bitmap_));
+  Bitmap_->SetPixelFormat(pf24bit);
+  std::vector<uint8_t>().swap(Data_);
+  Changed();
+  return bitmap;
+}
+
 void TJPEGImage::SaveToStream(TStream& Stream) { Stream.WriteBuffer(Data_.data(), static_cast<int64_t>(Data_.size())); }
 
 void TJPEGImage::Assign(const TPersistent* Source) {

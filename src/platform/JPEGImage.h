@@ -44,6 +44,8 @@ public:
 
   // The decoded picture (pf24bit); empty before anything is loaded.
   const TBitmap& Bitmap() const { return *Bitmap_; }
+  // Gives the decoded rows away (no copy) and empties the picture, file bytes included.
+  TBitmap ReleaseBitmap();
   std::span<const uint8_t> Data() const { return Data_; }
   bool Grayscale() const { return Grayscale_; }
   bool ProgressiveEncoding() const { return Progressive_; }

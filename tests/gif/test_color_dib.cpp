@@ -1,5 +1,5 @@
 // Row access to bitmaps: the reader's in-place conversion and the writer's
-// bottom-up rows, colour table and hand-over to the target bitmap.
+// padded rows, colour table and hand-over to the target bitmap.
 #include <gtest/gtest.h>
 
 #include "gif/DIB.h"
@@ -9,7 +9,7 @@
 namespace colvarin {
 namespace {
 
-TEST(DIBWriter, RowsArePaddedAndStoredBottomUp) {
+TEST(DIBWriter, RowsArePaddedAndStoredFromTheTop) {
   struct Case { int Width; TPixelFormat Format; int RowBytes; };
   for (const Case& c : {Case{3, pf8bit, 4}, Case{3, pf24bit, 12}, Case{5, pf24bit, 16}}) {
     TBitmap target;
@@ -17,8 +17,8 @@ TEST(DIBWriter, RowsArePaddedAndStoredBottomUp) {
     uint8_t* row0 = writer.ScanLine(0);
     uint8_t* row1 = writer.ScanLine(1);
     EXPECT_EQ(writer.RowBytes(), c.RowBytes);
-    // Row 0 is the last row in memory.
-    EXPECT_EQ(row0 - row1, c.RowBytes);
+    // The rows are those the target receives, top first.
+    EXPECT_EQ(row1 - row0, c.RowBytes);
   }
 }
 
