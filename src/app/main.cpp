@@ -2,6 +2,7 @@
 #include "app/PrincipalForm.h"
 #include "core/PictureRegistration.h"
 #include "platform/Clipboard.h"
+#include "platform/LargeBufferRelease.h"
 #include "render/MetafilePlayer.h"
 #include "ui/Application.h"
 #include "ui/QtClipboard.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv) {
   using namespace colvarin;
+  ReturnLargeBuffersWhenFreed();
   RegisterPictureClasses();
   InstallMetafilePlayer();
   TApplication application(argc, argv);

@@ -9,12 +9,14 @@
 #include "cli/ConvertRun.h"
 #include "cli/FailureMessage.h"
 #include "core/PictureRegistration.h"
+#include "platform/LargeBufferRelease.h"
 #include "render/MetafilePlayer.h"
 #include "render/RenderApplication.h"
 
 using namespace colvarin;
 
 int main(int argc, char** argv) {
+  ReturnLargeBuffersWhenFreed();
   const TParsedOptions parsed = ParseConvertOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.Error.empty()) {
     std::cerr << "colvarin-convert: " << parsed.Error << "\nTry 'colvarin-convert --help'.\n";
