@@ -5,6 +5,7 @@
 
 #include "gif/GIFSubImage.h"
 #include "platform/Exceptions.h"
+#include "platform/IndexUnpack.h"
 
 namespace colvarin {
 
@@ -27,20 +28,23 @@ void ForEachRow(TGIFSubImage& Frame, TDIBReader& Reader, const TRowProgress& Pro
   }
 }
 
+// A packed row of the bitmap, one index a byte in the frame.
+template <int Bits>
+void UnpackRow(const uint8_t* Src, uint8_t* Dst, int Width) {
+  const auto width = static_cast<size_t>(Width);
+  UnpackIndices({Src, PackedBytes(width, Bits)}, Bits, {Dst, width});
+}
+
 }  // namespace
 
 void ImportRows1(TGIFSubImage& Frame, TDIBReader& Reader, const TRowProgress& Progress) {
   Frame.LocalMap().LoadFromPalette(Reader.Bitmap().GetPalette());
-  ForEachRow(Frame, Reader, Progress, [](const uint8_t* Src, uint8_t* Dst, int Width) {
-    for (int x = 0; x < Width; ++x) Dst[x] = (Src[x >> 3] >> (7 - (x & 7))) & 1;
-  });
+  ForEachRow(Frame, Reader, Progress, UnpackRow<1>);
 }
 
 void ImportRows4(TGIFSubImage& Frame, TDIBReader& Reader, const TRowProgress& Progress) {
   Frame.LocalMap().LoadFromPalette(Reader.Bitmap().GetPalette());
-  ForEachRow(Frame, Reader, Progress, [](const uint8_t* Src, uint8_t* Dst, int Width) {
-    for (int x = 0; x < Width; ++x) Dst[x] = (x & 1) ? (Src[x >> 1] & 0x0F) : (Src[x >> 1] >> 4);
-  });
+  ForEachRow(Frame, Reader, Progress, UnpackRow<4>);
 }
 
 void ImportRows8(TGIFSubImage& Frame, TDIBReader& Reader, const TRowProgress& Progress) {
