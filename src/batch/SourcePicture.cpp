@@ -3,6 +3,7 @@
 #include "platform/Canvas.h"
 #include "platform/JPEGImage.h"
 #include "platform/Picture.h"
+#include "readers/PngObject.h"
 
 namespace colvarin {
 
@@ -30,11 +31,17 @@ std::unique_ptr<TBitmap> SourceBitmapOf(std::unique_ptr<TGraphic> Picture) {
     return bitmap;
   }
   if (auto* jpeg = dynamic_cast<TJPEGImage*>(Picture.get())) {
-    // Its opaque 24-bit rows drawn unscaled on white are those rows.
+    // Opaque 24-bit rows drawn unscaled on white are those rows.
     auto bitmap = std::make_unique<TBitmap>(0, 0, pf24bit);
     bitmap->TakeFrom(jpeg->ReleaseBitmap());
     return bitmap;
   }
+  if (auto* png = dynamic_cast<TPNGObject*>(Picture.get()))
+    if (std::optional<TBitmap> rows = png->ReleaseOpaqueBitmap()) {
+      auto bitmap = std::make_unique<TBitmap>(0, 0, pf24bit);
+      bitmap->TakeFrom(std::move(*rows));
+      return bitmap;
+    }
   return SourceBitmapOf(*Picture);
 }
 

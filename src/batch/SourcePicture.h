@@ -14,8 +14,8 @@ namespace colvarin {
 // a picture of several frames gives its first). The one rule for the left pane,
 // the converter and the batch run, so all three start from the same pixels.
 std::unique_ptr<TBitmap> SourceBitmapOf(TGraphic& Picture);
-// The same pixels, from a picture the caller gives up: a bitmap or a JPEG hands its
-// rows over instead of being copied.
+// The same pixels, from a picture the caller gives up: a bitmap, a JPEG or an opaque
+// 24-bit PNG hands its rows over instead of being copied.
 std::unique_ptr<TBitmap> SourceBitmapOf(std::unique_ptr<TGraphic> Picture);
 
 // Loads FileName with the picture class its extension selects, as the desktop

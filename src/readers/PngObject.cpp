@@ -182,6 +182,19 @@ void TPNGObject::DrawTo(TCanvas& Canvas, const TRect& Rect) const {
   }
 }
 
+std::optional<TBitmap> TPNGObject::ReleaseOpaqueBitmap() {
+  TChunkIHDR* h = Header();
+  if (!h || !h->HasImage() || h->Image().PixelFormat() != pf24bit) return std::nullopt;
+  const TPNGTransparencyMode mode = TransparencyMode();
+  if (mode == tkAlpha || (mode == tkColorKey && ColorKey() != clNone)) return std::nullopt;
+  std::optional<TBitmap> rows(std::move(h->Image()));
+  Chunks_.Clear();
+  DataDecoded_ = false;
+  std::vector<uint8_t>().swap(FileBytes_);
+  Changed();
+  return rows;
+}
+
 void TPNGObject::AssignTo(TPersistent* Dest) const {
   auto* bitmap = dynamic_cast<TBitmap*>(Dest);
   const TChunkIHDR* h = Header();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Bitmap.h"
@@ -67,6 +68,9 @@ public:
   TPNGTransparencyMode TransparencyMode() const;
   // The colour left out when drawing a tkColorKey picture (clNone when no pixel can have it).
   TColor ColorKey() const;
+  // The decoded rows of a picture drawn as they are (opaque, 24 bits), given away without
+  // a copy; the picture is left empty. Nothing, and the picture kept, for any other one.
+  std::optional<TBitmap> ReleaseOpaqueBitmap();
 
   std::array<uint8_t, 256>& GammaLUT() { return GammaLUT_; }
   const std::array<uint8_t, 256>& GammaLUT() const { return GammaLUT_; }

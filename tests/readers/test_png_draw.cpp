@@ -214,5 +214,41 @@ TEST(PngDraw, AssignedColourKeyPictureKeepsTheKey) {
   EXPECT_EQ(bitmap.Pixel(0, 0), RGB(10, 20, 30));
 }
 
+// Only a picture whose drawing copies its rows unchanged gives them away; the others
+// stay whole, since their rows are not what they show.
+TEST(PngDraw, OnlyOpaqueTrueColourRowsAreGivenAway) {
+  const Bytes rgbRows = {0, 10, 20, 30, 40, 50, 60};
+  struct Case {
+    const char* Name;
+    Bytes File;
+    bool Given;
+  } cases[] = {
+      {"rgb", PngBuilder().Header(2, 1, 8, 2).Data(rgbRows).End().Get(), true},
+      {"rgb with a key", PngBuilder().Header(2, 1, 8, 2).Chunk("tRNS", {0, 10, 0, 20, 0, 30}).Data(rgbRows).End().Get(),
+       false},
+      {"rgb alpha", PngBuilder().Header(1, 1, 8, 6).Data({0, 1, 2, 3, 128}).End().Get(), false},
+      {"palette", PalettePng({}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPNGObject shown;
+    Load(shown, c.File);
+    const TBitmap drawn = DrawnOn(shown, RGB(255, 255, 255));
+    TPNGObject picture;
+    Load(picture, c.File);
+    const std::optional<TBitmap> rows = picture.ReleaseOpaqueBitmap();
+    ASSERT_EQ(rows.has_value(), c.Given);
+    if (!c.Given) {
+      EXPECT_EQ(picture.Width(), shown.Width());
+      EXPECT_TRUE(std::ranges::equal(DrawnOn(picture, RGB(255, 255, 255)).Bits(), drawn.Bits()));
+      continue;
+    }
+    EXPECT_TRUE(picture.Empty());
+    EXPECT_EQ(rows->PixelFormat(), pf24bit);
+    ASSERT_EQ(rows->Width(), drawn.Width());
+    EXPECT_TRUE(std::ranges::equal(rows->Bits(), drawn.Bits()));
+  }
+}
+
 }  // namespace
 }  // namespace colvarin::test
