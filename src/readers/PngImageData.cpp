@@ -132,7 +132,10 @@ inline void PutIndex(uint8_t* Row, int X, uint8_t Value, int Bits) {
 class TRowConverter {
 public:
   TRowConverter(TChunkIHDR& Header, const std::array<uint8_t, 256>& Lut)
-      : H_(Header), Lut_(Lut), Bits_(PngBitmapBits(Header.ColorType(), Header.BitDepth())) {}
+      : H_(Header), Lut_(Lut), Bits_(PngBitmapBits(Header.ColorType(), Header.BitDepth())) {
+    IdentityLut_ = true;
+    for (int i = 0; i < 256; ++i) IdentityLut_ = IdentityLut_ && Lut[static_cast<size_t>(i)] == i;
+  }
 
   void Convert(const uint8_t* Src, int Y, int X0, int Dx, int Count) {
     uint8_t* dib = H_.Image().ScanLine(Y);
@@ -164,6 +167,25 @@ public:
         break;
       case COLOR_RGB:
       case COLOR_RGBALPHA: {
+        // Photographs: 8-bit RGB, mostly without gamma, in one plain loop.
+        if (depth == 8 && H_.ColorType() == COLOR_RGB && low == nullptr && alpha == nullptr) {
+          uint8_t* d = dib + 3 * static_cast<size_t>(X0);
+          const size_t dStep = 3 * static_cast<size_t>(Dx);
+          if (IdentityLut_) {
+            for (int i = 0; i < Count; ++i, Src += 3, d += dStep) {
+              d[0] = Src[2];
+              d[1] = Src[1];
+              d[2] = Src[0];
+            }
+          } else {
+            for (int i = 0; i < Count; ++i, Src += 3, d += dStep) {
+              d[0] = Lut_[Src[2]];
+              d[1] = Lut_[Src[1]];
+              d[2] = Lut_[Src[0]];
+            }
+          }
+          break;
+        }
         const int step = (H_.ColorType() == COLOR_RGB ? 3 : 4) * (depth / 8);
         const int sample = depth / 8;
         for (int i = 0; i < Count; ++i) {
@@ -203,6 +225,7 @@ private:
   TChunkIHDR& H_;
   const std::array<uint8_t, 256>& Lut_;
   int Bits_;
+  bool IdentityLut_;
 };
 
 }  // namespace
