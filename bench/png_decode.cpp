@@ -75,6 +75,23 @@ void Libpng_PngDecode12MP(benchmark::State& State) {
 }
 BENCHMARK(Libpng_PngDecode12MP)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same into rows allocated for each picture, as ours are: the first touch of the
+// 36 MB costs page faults that a buffer reused across iterations never pays.
+void Libpng_PngDecode12MPFreshRows(benchmark::State& State) {
+  const std::vector<uint8_t>& file = PngFile();
+  for (auto _ : State) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    png_image_begin_read_from_memory(&image, file.data(), file.size());
+    image.format = PNG_FORMAT_BGR;
+    png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+    benchmark::DoNotOptimize(rgb.data());
+  }
+  State.SetItemsProcessed(State.iterations() * kWidth * kHeight);
+}
+BENCHMARK(Libpng_PngDecode12MPFreshRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 }  // namespace
 
 BENCHMARK_MAIN();
