@@ -60,17 +60,19 @@ void Ours_PngDecode12MP(benchmark::State& State) {
 }
 BENCHMARK(Ours_PngDecode12MP)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+void DecodeWithLibpng(const std::vector<uint8_t>& File, std::vector<uint8_t>& Rgb) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  png_image_begin_read_from_memory(&image, File.data(), File.size());
+  image.format = PNG_FORMAT_BGR;
+  png_image_finish_read(&image, nullptr, Rgb.data(), 0, nullptr);
+  benchmark::DoNotOptimize(Rgb.data());
+}
+
 void Libpng_PngDecode12MP(benchmark::State& State) {
   const std::vector<uint8_t>& file = PngFile();
   std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
-  for (auto _ : State) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_memory(&image, file.data(), file.size());
-    image.format = PNG_FORMAT_BGR;
-    png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
-    benchmark::DoNotOptimize(rgb.data());
-  }
+  for (auto _ : State) DecodeWithLibpng(file, rgb);
   State.SetItemsProcessed(State.iterations() * kWidth * kHeight);
 }
 BENCHMARK(Libpng_PngDecode12MP)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -81,12 +83,7 @@ void Libpng_PngDecode12MPFreshRows(benchmark::State& State) {
   const std::vector<uint8_t>& file = PngFile();
   for (auto _ : State) {
     std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_memory(&image, file.data(), file.size());
-    image.format = PNG_FORMAT_BGR;
-    png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
-    benchmark::DoNotOptimize(rgb.data());
+    DecodeWithLibpng(file, rgb);
   }
   State.SetItemsProcessed(State.iterations() * kWidth * kHeight);
 }
