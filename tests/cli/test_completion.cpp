@@ -1,6 +1,9 @@
 // The bash completion and the man page of colvarin-convert follow its --help:
 // every option it prints, and every reduction, dither and compression name it
 // accepts, are offered; nothing is offered that it refuses.
+// libstdc++'s std::regex trips GCC 12's maybe-uninitialized warning in the sanitizer build.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
