@@ -16,7 +16,7 @@ using test::ComposeModel;
 constexpr TColor Red = RGB(255, 0, 0), Green = RGB(0, 255, 0), Blue = RGB(0, 0, 255);
 constexpr TGIFOptimizeOptions kAll = opCrop | opMerge | opCleanup | opColorMaps | opReduceColors;
 
-struct Spec {
+struct FrameShape {
   TRect Bounds;
   Bytes Pixels;
   int Delay = -1;  // -1: no control block
@@ -25,12 +25,12 @@ struct Spec {
 };
 
 // Frames over a global map of red, green and blue.
-std::unique_ptr<TGIFImage> Build(int Width, int Height, const std::vector<Spec>& Frames) {
+std::unique_ptr<TGIFImage> Build(int Width, int Height, const std::vector<FrameShape>& Frames) {
   auto gif = std::make_unique<TGIFImage>();
   for (TColor c : {Red, Green, Blue}) gif->GlobalColorMap().Add(c);
   gif->SetWidth(Width);
   gif->SetHeight(Height);
-  for (const Spec& s : Frames) {
+  for (const FrameShape& s : Frames) {
     TGIFSubImage* frame = test::AddFrame(*gif, s.Bounds.Width(), s.Bounds.Height(), s.Pixels, 0, s.Bounds.Left,
                                          s.Bounds.Top);
     if (s.Delay >= 0 || s.Transparent >= 0 || s.Disposal != dsUnspecified) {

@@ -61,7 +61,7 @@ private:
   std::vector<int> Waits_, Sleeps_;
 };
 
-struct FrameSpec {
+struct FrameShape {
   int Delay = 0;
   int Disposal = dsKeep;
   TColor Color = Red;
@@ -70,15 +70,15 @@ struct FrameSpec {
 };
 
 // A 4 x 4 screen over a global map of five colours; frame 0 may carry a looping block.
-std::unique_ptr<TGIFImage> Animation(const std::vector<FrameSpec>& Frames, int LoopCount = -1) {
+std::unique_ptr<TGIFImage> Animation(const std::vector<FrameShape>& Frames, int LoopCount = -1) {
   auto gif = std::make_unique<TGIFImage>();
   for (TColor c : {Red, Green, Blue, Black, White}) gif->GlobalColorMap().Add(c);
   for (size_t i = 0; i < Frames.size(); ++i) {
-    const FrameSpec& spec = Frames[i];
+    const FrameShape& shape = Frames[i];
     auto frame = std::make_unique<TGIFSubImage>(gif.get());
-    frame->SetFrameBounds(spec.Bounds.Left, spec.Bounds.Top, spec.Bounds.Width(), spec.Bounds.Height());
-    const int index = gif->GlobalColorMap().IndexOf(spec.Color);
-    frame->SetPixelData(std::vector<uint8_t>(static_cast<size_t>(spec.Bounds.Width() * spec.Bounds.Height()),
+    frame->SetFrameBounds(shape.Bounds.Left, shape.Bounds.Top, shape.Bounds.Width(), shape.Bounds.Height());
+    const int index = gif->GlobalColorMap().IndexOf(shape.Color);
+    frame->SetPixelData(std::vector<uint8_t>(static_cast<size_t>(shape.Bounds.Width() * shape.Bounds.Height()),
                                              static_cast<uint8_t>(index)));
     if (i == 0 && LoopCount >= 0) {
       auto loop = std::make_unique<TGIFAppExtNSLoop>(frame.get());
@@ -86,11 +86,11 @@ std::unique_ptr<TGIFImage> Animation(const std::vector<FrameSpec>& Frames, int L
       frame->Extensions().Add(std::move(loop));
     }
     TGIFGraphicControlExtension& block = frame->EnsureControlBlock();
-    block.SetDelayHundredths(static_cast<uint16_t>(spec.Delay));
-    block.SetDisposal(spec.Disposal);
-    if (spec.TransparentIndex >= 0) {
+    block.SetDelayHundredths(static_cast<uint16_t>(shape.Delay));
+    block.SetDisposal(shape.Disposal);
+    if (shape.TransparentIndex >= 0) {
       block.SetTransparent(true);
-      block.SetTransparentIndex(spec.TransparentIndex);
+      block.SetTransparentIndex(shape.TransparentIndex);
     }
     gif->Add(std::move(frame));
   }
