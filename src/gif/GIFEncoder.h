@@ -128,7 +128,6 @@ protected:
   void EncodePixels() override;
 
 private:
-  int Prefix_ = 0;
   int NextCode_ = 0;
   std::unique_ptr<TLZWCodeTable> Table_;
 };
