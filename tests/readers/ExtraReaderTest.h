@@ -63,6 +63,12 @@ inline Bytes Text(const std::string& S) { return Bytes(S.begin(), S.end()); }
 // Runs a command line of the oracle tools, quietly; true when it succeeds.
 inline bool Tool(const std::string& Command) { return Run("( " + Command + " ) 2>/dev/null") == 0; }
 
+// Pillow's decoding of a picture file as RGB bytes, written to Out; true when it succeeds.
+inline bool PillowRgb(const std::string& Picture, const std::string& Out) {
+  return Tool("/usr/bin/python3 -c \"from PIL import Image; import sys; "
+              "sys.stdout.buffer.write(Image.open('" + Picture + "').convert('RGB').tobytes())\" > '" + Out + "'");
+}
+
 // The largest difference of two byte strings of one length (256 when the lengths differ).
 inline int MaxDifference(const Bytes& A, const Bytes& B) {
   if (A.size() != B.size()) return 256;

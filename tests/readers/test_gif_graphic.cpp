@@ -27,9 +27,7 @@ TEST_P(GifGraphicToolTest, ReadsTheFirstPictureAsPillowDoes) {
   for (int i = 0; i < 13 * 7; ++i) source.insert(source.end(), {uint8_t(i * 37), uint8_t(i * 11 + 5), uint8_t(200 - i)});
   WriteBytes(dir.File("src.ppm"), source);
   ASSERT_TRUE(Tool("cd '" + dir.Path().string() + "' && " + c.Make)) << c.Make;
-  ASSERT_TRUE(Tool("/usr/bin/python3 -c \"from PIL import Image; import sys; "
-                   "sys.stdout.buffer.write(Image.open('" + dir.File("t.gif") + "').convert('RGB').tobytes())\" > '" +
-                   dir.File("ref.rgb") + "'"));
+  ASSERT_TRUE(PillowRgb(dir.File("t.gif"), dir.File("ref.rgb")));
   const auto picture = LoadAs<TGIFGraphic>(ReadBytes(dir.File("t.gif")));
   EXPECT_EQ(picture->PixelFormat(), pf8bit);
   ASSERT_EQ(picture->Width(), 13);

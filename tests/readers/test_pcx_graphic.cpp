@@ -33,9 +33,7 @@ TEST_P(PcxGraphicToolTest, ReadsWhatTheToolWroteAsPillowDoes) {
   for (int i = 0; i < 13 * 7; ++i) source.insert(source.end(), {uint8_t(i * 37), uint8_t(i * 11 + 5), uint8_t(200 - i)});
   WriteBytes(dir.File("src.ppm"), source);
   ASSERT_TRUE(Tool("cd '" + dir.Path().string() + "' && " + c.Make)) << c.Make;
-  ASSERT_TRUE(Tool("/usr/bin/python3 -c \"from PIL import Image; import sys; "
-                   "sys.stdout.buffer.write(Image.open('" + dir.File("t.pcc") + "').convert('RGB').tobytes())\" > '" +
-                   dir.File("ref.rgb") + "'"));
+  ASSERT_TRUE(PillowRgb(dir.File("t.pcc"), dir.File("ref.rgb")));
   const auto picture = LoadAs<TPCXGraphic>(ReadBytes(dir.File("t.pcc")));
   EXPECT_EQ(picture->PixelFormat(), c.Format);
   ASSERT_EQ(picture->Width(), 13);

@@ -81,9 +81,7 @@ TEST_P(PsdToolTest, ReadsWhatImageMagickWrote) {
 
   Bytes expected;
   if (c.Against == Reference::Pillow) {
-    ASSERT_TRUE(Tool("/usr/bin/python3 -c \"from PIL import Image; import sys; "
-                     "sys.stdout.buffer.write(Image.open('" + psd + "').convert('RGB').tobytes())\" > '" +
-                     dir.File("ref.rgb") + "'"));
+    ASSERT_TRUE(PillowRgb(psd, dir.File("ref.rgb")));
     expected = ReadBytes(dir.File("ref.rgb"));
   } else if (c.Against == Reference::MagickHighBytes) {
     ASSERT_TRUE(Tool("convert '" + psd + "[0]' -endian MSB -depth 16 rgb:'" + dir.File("ref.rgb") + "'"));
