@@ -176,7 +176,7 @@ TEST(PngReader, ImageDataSplitIntoTinyChunksDecodesLikeOne) {
 
 TEST(PngReader, ZlibStreamEndingEarlyLeavesTheRestZero) {
   Bytes rows = RgbRows();
-  rows.resize(rows.size() - 13);  // the last row missing
+  rows.erase(rows.end() - 13, rows.end());  // the last row missing
   TPNGObject picture;
   Load(picture, PngBuilder().Header(4, 3, 8, 2).Data(rows).End().Get());
   EXPECT_EQ(PixelOf(picture, 1, 1), RGB(60, 100, 27));
