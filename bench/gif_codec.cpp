@@ -105,8 +105,8 @@ int GiflibDecode(const Bytes& Data) {
   return count;
 }
 
-void Ours_LZWEncode12MP(benchmark::State& state) {
-  const Bytes& frame = BigFrame();
+// Our LZW encoder and giflib's on the same frame; bytes_out counts image data only.
+void OursLZW(benchmark::State& state, const Bytes& frame) {
   size_t size = 0;
   for (auto _ : state) {
     TMemoryStream out;
@@ -119,8 +119,7 @@ void Ours_LZWEncode12MP(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frame.size()));
 }
 
-void Giflib_LZWEncode12MP(benchmark::State& state) {
-  const Bytes& frame = BigFrame();
+void GiflibLZW(benchmark::State& state, const Bytes& frame) {
   size_t size = 0;
   for (auto _ : state) {
     const Bytes out = GiflibEncode(kBigW, kBigH, {&frame});
@@ -131,6 +130,9 @@ void Giflib_LZWEncode12MP(benchmark::State& state) {
   state.counters["bytes_out"] = static_cast<double>(size - 13 - 768 - 10 - 1);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frame.size()));
 }
+
+void Ours_LZWEncode12MP(benchmark::State& state) { OursLZW(state, BigFrame()); }
+void Giflib_LZWEncode12MP(benchmark::State& state) { GiflibLZW(state, BigFrame()); }
 
 // The indexes the conversion makes of a 12-megapixel photo-like picture (octree
 // palette with the system colours, Floyd-Steinberg): what LZW meets in practice.
@@ -157,26 +159,8 @@ const Bytes& DitheredPhoto() {
   return frame;
 }
 
-void Ours_LZWEncodeDitheredPhoto(benchmark::State& state) {
-  const Bytes& frame = DitheredPhoto();
-  size_t size = 0;
-  for (auto _ : state) {
-    TMemoryStream out;
-    TLZWEncoder encoder;
-    encoder.EncodeFrame(out, 8, 256, frame.data(), false, kBigH, kBigW);
-    size = static_cast<size_t>(out.Size());
-  }
-  state.counters["bytes_out"] = static_cast<double>(size);
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frame.size()));
-}
-
-void Giflib_LZWEncodeDitheredPhoto(benchmark::State& state) {
-  const Bytes& frame = DitheredPhoto();
-  size_t size = 0;
-  for (auto _ : state) size = GiflibEncode(kBigW, kBigH, {&frame}).size();
-  state.counters["bytes_out"] = static_cast<double>(size - 13 - 768 - 10 - 1);
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frame.size()));
-}
+void Ours_LZWEncodeDitheredPhoto(benchmark::State& state) { OursLZW(state, DitheredPhoto()); }
+void Giflib_LZWEncodeDitheredPhoto(benchmark::State& state) { GiflibLZW(state, DitheredPhoto()); }
 
 void Ours_Decode12MP(benchmark::State& state) {
   const Bytes file = GiflibEncode(kBigW, kBigH, {&BigFrame()});
