@@ -79,7 +79,7 @@ std::vector<TConvertJob> PlanFolderJobs(const std::string& Source, const std::st
   return jobs;
 }
 
-void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, int AdjusterThreads) {
+void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, const TCoreShare* Cores) {
   if (Settings.Conversion.KeepFrames)
     if (const std::unique_ptr<TGIFImage> kept = ReadKeptFrames(Job.Input, Settings.Conversion)) {
       SaveGIF(*kept, Job.Output);
@@ -93,7 +93,7 @@ void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, int Ad
     source = std::move(scaled);
   }
   TColorAdjuster adjuster;
-  adjuster.SetMaxThreads(AdjusterThreads);
+  adjuster.SetMaxThreads(Cores ? Cores->Threads() : 1);
   adjuster.SetSourceSize(source->Width(), source->Height());
   adjuster.SetPicBrightness(Settings.Brightness);
   adjuster.SetPicContrast(Settings.Contrast);
@@ -106,7 +106,7 @@ void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, int Ad
   }
   // Files converted side by side share the cores out, as their adjustments do.
   TGIFConversion conversion = Settings.Conversion;
-  conversion.Threads = AdjusterThreads;
+  conversion.Threads = Cores ? Cores->Threads() : 1;
   const std::unique_ptr<TGIFImage> gif = MakeGIF(*source, conversion);
   source.reset();
   if (Settings.Conversion.Optimize) OptimizeForWriting(*gif);
@@ -117,8 +117,8 @@ int RunConvertJobs(std::vector<TConvertJob>& Jobs, const TFileConversion& Settin
                    const TRunEvents& Events) {
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int workers = std::clamp(Workers > 0 ? Workers : cores, 1, std::max<int>(1, static_cast<int>(Jobs.size())));
-  // One file alone may use every core for its adjustments; several share them out.
-  const int adjusterThreads = std::max(1, cores / workers);
+  // One file alone may use every core; several share them out.
+  TCoreShare share(cores);
   std::atomic<size_t> next{0};
   std::atomic<bool> stopped{false};
   std::atomic<int> failures{0};
@@ -133,7 +133,8 @@ int RunConvertJobs(std::vector<TConvertJob>& Jobs, const TFileConversion& Settin
           Events.Started(job, i);
         }
         try {
-          ConvertFile(job, Settings, adjusterThreads);
+          const TCoreShare::TFile converting(share);
+          ConvertFile(job, Settings, &share);
           job.Outcome = TJobOutcome::Converted;
         } catch (const EInvalidGraphic& e) {
           job.Error = e.Message();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/CoreShare.h"
 #include "batch/GIFConversion.h"
 
 namespace colvarin {
@@ -51,7 +52,8 @@ std::vector<TConvertJob> PlanFolderJobs(const std::string& Source, const std::st
 
 // Reads, scales, adjusts, converts and saves one file; raises on failure. A
 // picture without pixels raises EInvalidGraphic: a GIF of it would be empty.
-void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, int AdjusterThreads = 1);
+// Without a share of the cores the file is converted on the calling thread alone.
+void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, const TCoreShare* Cores = nullptr);
 
 struct TRunEvents {
   // A file is about to be read.

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     }
   }
   std::vector<TConvertJob> jobs = PlanConvertJobs(options);
+  if (jobs.size() > 1) KeepLargeBuffersForReuse();
   const bool progress = !options.Quiet && ::isatty(STDERR_FILENO);
   const int total = static_cast<int>(jobs.size());
   const int failures = RunConvertJobs(jobs, options, [&](const TConvertJob& job, int finished) {

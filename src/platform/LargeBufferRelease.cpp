@@ -15,4 +15,12 @@ void ReturnLargeBuffersWhenFreed() {
 #endif
 }
 
+void KeepLargeBuffersForReuse() {
+#if defined(__GLIBC__)
+  // 32 MB is the largest threshold the C library takes.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+#endif
+}
+
 }  // namespace colvarin

@@ -10,4 +10,11 @@ namespace colvarin {
 // every buffer of 256 KB or more mapped apart and returned when freed.
 void ReturnLargeBuffersWhenFreed();
 
+// For a run of many pictures of similar sizes: freed buffers of up to 32 MB stay
+// with the process and serve the next picture, which then costs no page faults.
+// Threads converting side by side would otherwise queue on the system's lock of
+// the address space at every buffer mapped, touched and unmapped. The process
+// keeps its largest working set until it ends.
+void KeepLargeBuffersForReuse();
+
 }  // namespace colvarin
