@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gif/ColorReduction.h"
+#include "gif/Dither.h"
 
 namespace colvarin {
 namespace {
@@ -52,6 +53,21 @@ void BM_OctreePaletteOnly12MP(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_OctreePaletteOnly12MP)->Unit(benchmark::kMillisecond);
+
+// The dither engine alone, rows already in memory, into one row of indexes.
+void BM_FloydSteinbergRows12MP(benchmark::State& State) {
+  auto source = PhotoLike(4000, 3000);
+  const TPaletteHandle palette = OctreePaletteForBitmap(*source, 256, 8, true);
+  std::vector<uint8_t> indexes(4000);
+  for (auto _ : State) {
+    TFastColorLookup lookup(palette.get());
+    const std::unique_ptr<TDitherEngine> engine = CreateDitherEngine(dkFloydSteinberg, 4000, lookup);
+    for (int y = 0; y < 3000; ++y) engine->DitherRow(source->ScanLine(y), indexes.data());
+    benchmark::DoNotOptimize(indexes.data());
+  }
+  State.SetItemsProcessed(State.iterations() * 4000 * 3000);
+}
+BENCHMARK(BM_FloydSteinbergRows12MP)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace colvarin

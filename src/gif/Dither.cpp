@@ -112,20 +112,45 @@ uint8_t TFloydSteinbergDitherer::DitherPixel(uint8_t Red, uint8_t Green, uint8_t
 
 void TFloydSteinbergDitherer::DitherRow(const uint8_t* Bgr, uint8_t* Indexes) {
   VisitLookup(*Mapper_, [&](auto& Lookup) {
-    int16_t* const e[3] = {Errors_[0].data(), Errors_[1].data(), Errors_[2].data()};
-    TRunning run[3] = {Running_[0], Running_[1], Running_[2]};
-    const int step = Step_;
+    // The same steps as FloydSteinbergPixel, with every running error in a register
+    // of its own: held in arrays, each pixel waited on the last one's stores.
+    int16_t* const __restrict er = Errors_[0].data();
+    int16_t* const __restrict eg = Errors_[1].data();
+    int16_t* const __restrict eb = Errors_[2].data();
+    uint8_t* const __restrict indexes = Indexes;
+    int32_t aheadR = Running_[0].Ahead, belowR = Running_[0].Below, behindR = Running_[0].BelowBehind;
+    int32_t aheadG = Running_[1].Ahead, belowG = Running_[1].Below, behindG = Running_[1].BelowBehind;
+    int32_t aheadB = Running_[2].Ahead, belowB = Running_[2].Below, behindB = Running_[2].BelowBehind;
+    const int step = Step_, width = RowWidth_;
     int x = CurrentX_;
     int p = Cursor_;
-    uint8_t out[3];
-    for (; x >= 0 && x < RowWidth_; x += step, p += step) {
+    for (; x >= 0 && x < width; x += step, p += step) {
       const uint8_t* px = Bgr + 3 * static_cast<size_t>(x);
-      const uint8_t in[3] = {px[2], px[1], px[0]};
-      Indexes[x] = FloydSteinbergPixel(Lookup, e, p, step, run, in, out);
+      const int vr = Clamp255(px[2] + (er[p + step] + aheadR + 8) / 16);
+      const int vg = Clamp255(px[1] + (eg[p + step] + aheadG + 8) / 16);
+      const int vb = Clamp255(px[0] + (eb[p + step] + aheadB + 8) / 16);
+      uint8_t outR, outG, outB;
+      indexes[x] = Lookup.Map(static_cast<uint8_t>(vr), static_cast<uint8_t>(vg), static_cast<uint8_t>(vb), outR, outG,
+                              outB);
+      const int32_t dr = vr - outR, dg = vg - outG, db = vb - outB;
+      er[p] = static_cast<int16_t>(behindR + 3 * dr);
+      eg[p] = static_cast<int16_t>(behindG + 3 * dg);
+      eb[p] = static_cast<int16_t>(behindB + 3 * db);
+      behindR = belowR + 5 * dr;
+      behindG = belowG + 5 * dg;
+      behindB = belowB + 5 * db;
+      belowR = dr;
+      belowG = dg;
+      belowB = db;
+      aheadR = 7 * dr;
+      aheadG = 7 * dg;
+      aheadB = 7 * db;
     }
     CurrentX_ = x;
     Cursor_ = p;
-    std::copy(std::begin(run), std::end(run), Running_.begin());
+    Running_[0] = {aheadR, belowR, behindR};
+    Running_[1] = {aheadG, belowG, behindG};
+    Running_[2] = {aheadB, belowB, behindB};
   });
   EndRow();
 }
