@@ -6,6 +6,7 @@
 
 #include "gif/ColorReduction.h"
 #include "gif/Dither.h"
+#include "gif/Quantizer.h"
 
 namespace colvarin {
 namespace {
@@ -53,6 +54,33 @@ void BM_OctreePaletteOnly12MP(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_OctreePaletteOnly12MP)->Unit(benchmark::kMillisecond);
+
+// The octree with the system colours' limit on Threads threads (run it pinned to one
+// core to compare the work of the serial and the banded ways).
+void BM_OctreeRows12MP(benchmark::State& State) {
+  auto source = PhotoLike(4000, 3000);
+  std::vector<const uint8_t*> rows;
+  for (int y = 0; y < 3000; ++y) rows.push_back(source->ScanLine(y));
+  for (auto _ : State) {
+    TColorQuantizer quantizer(236, 8);
+    quantizer.AddRows(rows, 4000, static_cast<int>(State.range(0)));
+    benchmark::DoNotOptimize(quantizer.Leaves());
+  }
+  State.SetItemsProcessed(State.iterations() * 4000 * 3000);
+}
+BENCHMARK(BM_OctreeRows12MP)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The same tree, pixel by pixel through the tree.
+void BM_OctreePixelByPixel12MP(benchmark::State& State) {
+  auto source = PhotoLike(4000, 3000);
+  for (auto _ : State) {
+    TColorQuantizer quantizer(236, 8);
+    for (int y = 0; y < 3000; ++y) quantizer.AddRow(source->ScanLine(y), 4000);
+    benchmark::DoNotOptimize(quantizer.Leaves());
+  }
+  State.SetItemsProcessed(State.iterations() * 4000 * 3000);
+}
+BENCHMARK(BM_OctreePixelByPixel12MP)->Unit(benchmark::kMillisecond);
 
 // The dither engine alone, rows already in memory, into one row of indexes.
 void BM_FloydSteinbergRows12MP(benchmark::State& State) {

@@ -127,7 +127,11 @@ void NumberLeaves(TOctreeNode& Node, std::vector<TOctreeNode*>& Leaves) {
 
 void TColorQuantizer::AddRows(std::span<const uint8_t* const> Rows, int Width, int Threads) {
   const int pieces = std::clamp(Threads, 1, static_cast<int>(std::max<size_t>(Rows.size(), 1)));
-  if (pieces == 1 || Width <= 0) {
+  // Finding the distinct colours first and summing after costs less than walking
+  // the tree for every pixel, even on one thread, once the picture outweighs the
+  // colour set it needs.
+  if (Width <= 0 ||
+      (pieces == 1 && static_cast<int64_t>(Width) * static_cast<int64_t>(Rows.size()) < kMinPixelsPerPiece)) {
     for (const uint8_t* row : Rows) AddRow(row, Width);
     return;
   }

@@ -173,30 +173,38 @@ void ExpectSameTree(const TOctreeNode* A, const TOctreeNode* B, const std::strin
 // The limits of every method that builds a tree: rdOctree with 1 to 8 bits, rdOctreeSystem.
 TEST(ColorQuantizer, ThreadedBuildGivesTheTreeOfTheScanOrder) {
   const int limits[] = {2, 4, 8, 16, 32, 64, 128, 256, 236};
-  for (Content kind : {Content::Photo, Content::FewColours, Content::LateNewColours}) {
-    const Rows rows = MakeRows(kind, 97, 61, 3);
-    const std::vector<const uint8_t*> pointers = rows.Pointers();
-    for (int limit : limits) {
-      TColorQuantizer serial(limit, 8);
-      for (const uint8_t* row : pointers) serial.AddRow(row, rows.Width);
-      for (int threads : {2, 5, 17}) {
-        SCOPED_TRACE("content " + std::to_string(static_cast<int>(kind)) + " limit " + std::to_string(limit) +
-                     " threads " + std::to_string(threads));
-        TColorQuantizer threaded(limit, 8);
-        threaded.AddRows(pointers, rows.Width, threads);
-        EXPECT_EQ(threaded.Leaves(), serial.Leaves());
-        ExpectSameTree(threaded.Root(), serial.Root(), "root ");
-        // The reducible lists too: further colours fold the same nodes in both trees.
-        TColorQuantizer again(limit, 8);
-        again.AddRows(pointers, rows.Width, threads);
-        TColorQuantizer reference(limit, 8);
-        for (const uint8_t* row : pointers) reference.AddRow(row, rows.Width);
-        for (int i = 0; i < 300; ++i) {
-          const auto c = static_cast<uint8_t>(i * 37 + 11);
-          again.InsertColor(c, static_cast<uint8_t>(255 - c), static_cast<uint8_t>(i));
-          reference.InsertColor(c, static_cast<uint8_t>(255 - c), static_cast<uint8_t>(i));
+  // One thread takes the same way as several once the picture is large enough.
+  struct TRun {
+    int Width, Height;
+    std::vector<int> Threads;
+  };
+  const TRun runs[] = {{97, 61, {2, 5, 17}}, {331, 199, {1}}};
+  for (const TRun& run : runs) {
+    for (Content kind : {Content::Photo, Content::FewColours, Content::LateNewColours}) {
+      const Rows rows = MakeRows(kind, run.Width, run.Height, 3);
+      const std::vector<const uint8_t*> pointers = rows.Pointers();
+      for (int limit : limits) {
+        TColorQuantizer serial(limit, 8);
+        for (const uint8_t* row : pointers) serial.AddRow(row, rows.Width);
+        for (int threads : run.Threads) {
+          SCOPED_TRACE("content " + std::to_string(static_cast<int>(kind)) + " limit " + std::to_string(limit) +
+                       " threads " + std::to_string(threads));
+          TColorQuantizer threaded(limit, 8);
+          threaded.AddRows(pointers, rows.Width, threads);
+          EXPECT_EQ(threaded.Leaves(), serial.Leaves());
+          ExpectSameTree(threaded.Root(), serial.Root(), "root ");
+          // The reducible lists too: further colours fold the same nodes in both trees.
+          TColorQuantizer again(limit, 8);
+          again.AddRows(pointers, rows.Width, threads);
+          TColorQuantizer reference(limit, 8);
+          for (const uint8_t* row : pointers) reference.AddRow(row, rows.Width);
+          for (int i = 0; i < 300; ++i) {
+            const auto c = static_cast<uint8_t>(i * 37 + 11);
+            again.InsertColor(c, static_cast<uint8_t>(255 - c), static_cast<uint8_t>(i));
+            reference.InsertColor(c, static_cast<uint8_t>(255 - c), static_cast<uint8_t>(i));
+          }
+          ExpectSameTree(again.Root(), reference.Root(), "after more colours ");
         }
-        ExpectSameTree(again.Root(), reference.Root(), "after more colours ");
       }
     }
   }
