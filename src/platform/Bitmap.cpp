@@ -68,6 +68,16 @@ TBitmap::TBitmap(int Width, int Height, TPixelFormat Format) {
   SetSize(Width, Height);
 }
 
+TBitmap TBitmap::ZeroFilled(int Width, int Height, TPixelFormat Format) {
+  TBitmap result;
+  result.PixelFormat_ = Format;
+  if (IsIndexedFormat(Format)) result.Palette_ = DefaultPaletteFor(Format);
+  result.Bits_ = AllocatePixels(Width, Height, Format, result.RowBytes_);
+  result.Width_ = Width;
+  result.Height_ = Height;
+  return result;
+}
+
 TBitmap::TBitmap(TBitmap&& Other) noexcept { *this = std::move(Other); }
 
 TBitmap& TBitmap::operator=(TBitmap&& Other) noexcept {

@@ -37,6 +37,9 @@ class TBitmap : public TGraphic {
 public:
   TBitmap();
   TBitmap(int Width, int Height, TPixelFormat Format);
+  // A bitmap whose bytes are all zero (black, or index 0), for a reader that writes
+  // every row itself: the white of a fresh bitmap would be one more pass over the pixels.
+  static TBitmap ZeroFilled(int Width, int Height, TPixelFormat Format);
   // Moving takes the pixels, palette and transparency; events and the canvas stay behind.
   TBitmap(TBitmap&& Other) noexcept;
   TBitmap& operator=(TBitmap&& Other) noexcept;

@@ -94,8 +94,7 @@ void TChunkIHDR::PrepareImage() {
   LowBytePlane_.clear();
   DisplayPalette_.reset();
   const int bits = PngBitmapBits(ColorType_, BitDepth_);
-  Image_ = std::make_unique<TBitmap>(Width(), Height(), FormatOfBits(bits));
-  std::ranges::fill(Image_->Bits(), uint8_t{0});
+  Image_ = std::make_unique<TBitmap>(TBitmap::ZeroFilled(Width(), Height(), FormatOfBits(bits)));
   if (ColorType_ == COLOR_GRAYSCALEALPHA || ColorType_ == COLOR_RGBALPHA)
     AlphaPlane_.assign(static_cast<size_t>(Width_) * Height_, 0);
   if (BitDepth_ == 16) LowBytePlane_.assign(Image_->Bits().size(), 0);
