@@ -137,6 +137,8 @@ public:
     for (int i = 0; i < 256; ++i) IdentityLut_ = IdentityLut_ && Lut[static_cast<size_t>(i)] == i;
   }
 
+  bool IdentityLut() const { return IdentityLut_; }
+
   void Convert(const uint8_t* Src, int Y, int X0, int Dx, int Count) {
     uint8_t* dib = H_.Image().ScanLine(Y);
     const size_t stride = static_cast<size_t>(H_.RowStride());
@@ -246,6 +248,8 @@ void TChunkIDAT::LoadFromStream(TStream& Stream, uint32_t Size) {
   TRowConverter converter(*header, Owner().GammaLUT());
   const std::span<const TPass> passes =
       header->InterlaceMethod() == 1 ? std::span<const TPass>(kAdam7) : std::span<const TPass>(kWholeImage);
+  // Plain 8-bit colour without gamma is unfiltered straight into the bitmap's rows.
+  const bool direct = header->InterlaceMethod() == 0 && type == COLOR_RGB && depth == 8 && converter.IdentityLut();
   bool ended = false;
   for (const TPass& pass : passes) {
     const int width = (header->Width() - pass.ColStart + pass.ColStep - 1) / pass.ColStep;
@@ -258,9 +262,15 @@ void TChunkIDAT::LoadFromStream(TStream& Stream, uint32_t Size) {
         ended = true;
         break;
       }
+      const int y = pass.RowStart + r * pass.RowStep;
+      if (direct) {
+        const uint8_t* above = y > 0 ? header->Image().ScanLine(y - 1) : previous.data() + 1;
+        PngUnfilterRgbToBgr(current, {above, rowBytes}, {header->Image().ScanLine(y), rowBytes});
+        continue;
+      }
       const std::span<uint8_t> row(current.data() + 1, rowBytes);
       PngUnfilterRow(current[0], row, std::span<const uint8_t>(previous).subspan(1), distance);
-      converter.Convert(row.data(), pass.RowStart + r * pass.RowStep, pass.ColStart, pass.ColStep, width);
+      converter.Convert(row.data(), y, pass.ColStart, pass.ColStep, width);
       std::swap(current, previous);
     }
     if (ended) break;

@@ -2,6 +2,7 @@
 // standard: every filter type at every pixel size, and the predictor on every triple.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -72,6 +73,35 @@ TEST(PngFilters, PaethPicksTheNeighbourOfTheStandardForEveryAboveAndUpperLeft) {
     }
     PngUnfilterRow(4, row, prior, 1);
     ASSERT_EQ(row, raw) << "a " << a;
+  }
+}
+
+// Colour rows unfiltered straight into blue-green-red order: the reading of the PNG
+// standard with the channels swapped after, for narrow rows where the last pixel is
+// handled apart and for long ones; bytes past the row are left alone.
+TEST(PngFilters, ColourRowsUnfilteredIntoBgrMatchTheStandard) {
+  std::mt19937 rng(5);
+  const auto swapped = [](std::vector<uint8_t> Rgb) {
+    for (size_t i = 0; i + 2 < Rgb.size(); i += 3) std::swap(Rgb[i], Rgb[i + 2]);
+    return Rgb;
+  };
+  for (size_t pixels : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 97, 1000}) {
+    for (uint8_t filter = 0; filter <= 5; ++filter) {
+      std::vector<uint8_t> row(3 * pixels), prior(3 * pixels);
+      for (auto& v : row) v = static_cast<uint8_t>(rng());
+      for (auto& v : prior) v = static_cast<uint8_t>(rng());
+      std::vector<uint8_t> filtered(1 + row.size(), filter);
+      std::copy(row.begin(), row.end(), filtered.begin() + 1);
+      // Sized to the row, so that a read or write past it shows under the address sanitizer.
+      const std::vector<uint8_t> priorBgr = swapped(prior);
+      std::vector<uint8_t> out(3 * pixels + 4, 0xA5);
+      PngUnfilterRgbToBgr(filtered, priorBgr, std::span(out).first(3 * pixels));
+      const std::vector<uint8_t> expected = swapped(PlainUnfilter(filter, row, prior, 3));
+      EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 3 * pixels), expected)
+          << "pixels " << pixels << " filter " << int(filter);
+      EXPECT_EQ(std::vector<uint8_t>(out.end() - 4, out.end()), std::vector<uint8_t>(4, 0xA5))
+          << "pixels " << pixels << " filter " << int(filter);
+    }
   }
 }
 
