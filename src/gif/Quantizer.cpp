@@ -103,6 +103,32 @@ private:
 
 constexpr int kMaxColorBands = 4;
 
+// A band's colours in order of first appearance, in blocks of 256 KB: the list grows
+// without copies, and each block goes back as soon as it was replayed.
+class TColorList {
+public:
+  void Add(uint32_t Color) {
+    if (Blocks_.empty() || Blocks_.back().size() == kBlock) {
+      Blocks_.emplace_back();
+      Blocks_.back().reserve(kBlock);
+    }
+    Blocks_.back().push_back(Color);
+  }
+  // Calls Fn with each colour in order, and empties the list.
+  template <class Fn>
+  void Drain(Fn&& F) {
+    for (std::vector<uint32_t>& block : Blocks_) {
+      for (const uint32_t color : block) F(color);
+      std::vector<uint32_t>().swap(block);
+    }
+    Blocks_.clear();
+  }
+
+private:
+  static constexpr size_t kBlock = size_t{1} << 16;
+  std::vector<std::vector<uint32_t>> Blocks_;
+};
+
 struct TLeafSum {
   uint64_t Pixels = 0, Red = 0, Green = 0, Blue = 0;
 };
@@ -140,11 +166,11 @@ void TColorQuantizer::AddRows(std::span<const uint8_t* const> Rows, int Width, i
   // The distinct colours of each band of rows, in order of first appearance. Each
   // band needs a set of 2 MB, so there are only a few bands.
   const int bands = std::min(pieces, kMaxColorBands);
-  std::vector<std::vector<uint32_t>> firsts(static_cast<size_t>(bands));
+  std::vector<TColorList> firsts(static_cast<size_t>(bands));
   std::vector<TColorSet> sets(static_cast<size_t>(bands));
   RunSideBySide(bands, [&](int Piece) {
     TColorSet& set = sets[static_cast<size_t>(Piece)];
-    std::vector<uint32_t>& first = firsts[static_cast<size_t>(Piece)];
+    TColorList& first = firsts[static_cast<size_t>(Piece)];
     const auto [begin, end] = RowsOf(Piece, bands, Rows.size());
     uint32_t previous = 0xFFFFFFFF;
     for (size_t y = begin; y < end; ++y) {
@@ -153,7 +179,7 @@ void TColorQuantizer::AddRows(std::span<const uint8_t* const> Rows, int Width, i
         const uint32_t color = p[2] | (p[1] << 8) | (p[0] << 16);
         if (color == previous) continue;
         previous = color;
-        if (set.Add(color)) first.push_back(color);
+        if (set.Add(color)) first.Add(color);
       }
     }
   });
@@ -161,14 +187,12 @@ void TColorQuantizer::AddRows(std::span<const uint8_t* const> Rows, int Width, i
   // The shape: each colour new to the picture, in scan order, as InsertColor would place it.
   sets.resize(1);
   TColorSet& seen = sets[0];
-  for (size_t k = 0; k < firsts.size(); ++k) {
-    for (const uint32_t color : firsts[k]) {
-      if (k > 0 && !seen.Add(color)) continue;
-      Place(static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color >> 16));
+  for (size_t k = 0; k < firsts.size(); ++k)
+    firsts[k].Drain([&](uint32_t Color) {
+      if (k > 0 && !seen.Add(Color)) return;
+      Place(static_cast<uint8_t>(Color), static_cast<uint8_t>(Color >> 8), static_cast<uint8_t>(Color >> 16));
       MergeToLimit();
-    }
-    std::vector<uint32_t>().swap(firsts[k]);
-  }
+    });
 
   // The sums: every pixel into the leaf its colour ends in.
   std::vector<TOctreeNode*> leaves;

@@ -178,7 +178,8 @@ TEST(ColorQuantizer, ThreadedBuildGivesTheTreeOfTheScanOrder) {
     int Width, Height;
     std::vector<int> Threads;
   };
-  const TRun runs[] = {{97, 61, {2, 5, 17}}, {331, 199, {1}}};
+  // The last: a band meets more new colours than a block of its list holds.
+  const TRun runs[] = {{97, 61, {2, 5, 17}}, {331, 199, {1}}, {420, 400, {2}}};
   for (const TRun& run : runs) {
     for (Content kind : {Content::Photo, Content::FewColours, Content::LateNewColours}) {
       const Rows rows = MakeRows(kind, run.Width, run.Height, 3);
