@@ -7,7 +7,10 @@
 #include "gif/ColorLookup.h"
 #include "gif/Dither.h"
 #include "gif/FixedPalettes.h"
+#include "gif/GIFException.h"
 #include "gif/Quantizer.h"
+#include "platform/Exceptions.h"
+#include "platform/PageRelease.h"
 
 namespace colvarin {
 
@@ -94,6 +97,31 @@ TMethodPalette MakeMethodPalette(TDIBReader& Reader, TReductionMethod Method, co
   return m;
 }
 
+// Rows are given back in pieces of about this many bytes: fewer calls to the system.
+constexpr int64_t kReleaseBytes = int64_t{1} << 20;
+
+// Dithers the reader's rows top first through Engine into Indexes(Row), handing each
+// to Rows once final; with Release the dithered source rows go back to the system.
+template <class IndexesFn>
+void DitherEachRow(TDIBReader& Reader, TDitherEngine& Engine, IndexesFn&& Indexes, TReducedRowSink* Rows,
+                   const std::function<void(int Row)>& Progress, bool Release) {
+  TBitmap& source = Reader.Bitmap();
+  const int height = source.Height();
+  const int64_t rowBytes = source.RowBytes();
+  int kept = 0;  // the first row not yet given back
+  for (int y = 0; y < height; ++y) {
+    if (Progress) Progress(y);
+    uint8_t* indexes = Indexes(y);
+    Engine.DitherRow(Reader.ScanLine(y), indexes);
+    if (Rows) Rows->RowDone(y, indexes);
+    if (Release && (int64_t{y + 1 - kept} * rowBytes >= kReleaseBytes || y + 1 == height)) {
+      ReleasePages(source.Bits().subspan(static_cast<size_t>(kept * rowBytes),
+                                         static_cast<size_t>((y + 1 - kept) * rowBytes)));
+      kept = y + 1;
+    }
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Method, TDitherKind Dither,
@@ -141,15 +169,37 @@ std::unique_ptr<TBitmap> DitherOntoPalette(TDIBReader& Reader, const TPalette* P
   }
   // Made after the writer, so gone before it: the sink stops reading first.
   TAbandonRows abandon{Rows};
-  for (int y = 0; y < height; ++y) {
-    uint8_t* indexes = writer->ScanLine(y);
-    engine->DitherRow(Reader.ScanLine(y), indexes);
-    if (Rows) Rows->RowDone(y, indexes);
-  }
+  DitherEachRow(Reader, *engine, [&](int Row) { return writer->ScanLine(Row); }, Rows, {}, false);
   if (Rows) Rows->RowsFinished();
   abandon.Rows = nullptr;
   writer->Commit();
   return result;
+}
+
+TPaletteHandle ReduceBitmapToIndexes(TBitmap& Bitmap, TReductionMethod Method, TDitherKind Dither,
+                                     const TPalette* Palette, int Bits, const TIndexTarget& Target,
+                                     int Threads) {
+  // The indexes live on after this function: the sink may read them until it is told.
+  TAbandonRows abandon{Target.Rows};
+  if (Method == rdNone) return nullptr;
+  TDIBReader reader(Bitmap, pf24bit);
+  TMethodPalette method = MakeMethodPalette(reader, Method, Palette, Bits, Threads);
+  if (!method.Lookup || method.Lookup->ColorCount() == 0) return nullptr;
+  const int width = Bitmap.Width(), height = Bitmap.Height();
+  std::unique_ptr<TDitherEngine> engine = CreateDitherEngine(Dither, width, *method.Lookup);
+  if (!engine) return nullptr;
+  // As the bitmap's writer would refuse it.
+  if (width <= 0 || height <= 0) throw GIFException("Invalid image dimensions");
+  const std::span<uint8_t> indexes = Target.Allocate();
+  if (indexes.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+    throw EInvalidGraphicOperation(SScanLine);
+  DitherEachRow(
+      reader, *engine,
+      [&](int Row) { return indexes.data() + static_cast<size_t>(Row) * static_cast<size_t>(width); }, Target.Rows,
+      Target.Progress, Target.ReleaseSource);
+  if (Target.Rows) Target.Rows->RowsFinished();
+  abandon.Rows = nullptr;
+  return std::make_unique<TPalette>(EightBitColorTable(method.Palette.get()));
 }
 
 }  // namespace colvarin

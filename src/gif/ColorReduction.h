@@ -2,7 +2,10 @@
 // its pixels onto it.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 
 #include "gif/ColorLookup.h"
 #include "gif/DIB.h"
@@ -36,6 +39,27 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Me
 std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap& Bitmap, TReductionMethod Method, TDitherKind Dither,
                                             const TPalette* Palette, int Bits, TReducedRowSink* Rows,
                                             int Threads = 0);
+
+// Where ReduceBitmapToIndexes puts the reduced picture.
+struct TIndexTarget {
+  // Called once the palette is made, before the first row: the Width x Height
+  // bytes of the indexes, rows top first without padding.
+  std::function<std::span<uint8_t>()> Allocate;
+  // Hears the rows as ReduceBitmapColors' Rows does.
+  TReducedRowSink* Rows = nullptr;
+  // Called with each row's number before the row is dithered.
+  std::function<void(int Row)> Progress;
+  // The bitmap's rows go back to the system once dithered, for a bitmap nobody
+  // reads again: its picture and the indexes are then never held whole together.
+  bool ReleaseSource = false;
+};
+
+// ReduceBitmapColors' reduction (any method but rdNone) written into the target's
+// indexes instead of a new bitmap. Returns the colour table that bitmap would have
+// (256 entries), or none, with nothing allocated, where it would be empty.
+TPaletteHandle ReduceBitmapToIndexes(TBitmap& Bitmap, TReductionMethod Method, TDitherKind Dither,
+                                     const TPalette* Palette, int Bits, const TIndexTarget& Target,
+                                     int Threads = 0);
 
 // Maps every pixel of a 24-bit reader's picture onto Palette through Lookup, with
 // the engine of the dither kind: a new 8-bit bitmap whose colour table is the

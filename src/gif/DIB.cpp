@@ -24,6 +24,16 @@ int BitsForColorCount(int Colors) {
   return n;
 }
 
+TPalette EightBitColorTable(const TPalette* Palette) {
+  std::vector<TPaletteEntry> entries(256);
+  const int n = Palette != nullptr ? std::min(Palette->Count(), 256) : 0;
+  for (int i = 0; i < n; ++i) {
+    const TPaletteEntry& e = (*Palette)[i];
+    entries[static_cast<size_t>(i)] = {e.peRed, e.peGreen, e.peBlue, 0};
+  }
+  return TPalette(std::move(entries));
+}
+
 TDIBReader::TDIBReader(TBitmap& Bitmap, TPixelFormat PixelFormat) : TDIB(Bitmap, PixelFormat) {
   Bitmap.SetPixelFormat(PixelFormat);
 }
@@ -61,13 +71,7 @@ void TDIBWriter::AllocateDIB() {
     throw EOutOfMemory(kNoMemory);
   TBitmap built(0, 0, PixelFormat_);
   if (PixelFormat_ == pf8bit) {
-    std::vector<TPaletteEntry> entries(256);
-    const int n = Palette_ != nullptr ? std::min(Palette_->Count(), 256) : 0;
-    for (int i = 0; i < n; ++i) {
-      const TPaletteEntry& e = (*Palette_)[i];
-      entries[static_cast<size_t>(i)] = {e.peRed, e.peGreen, e.peBlue, 0};
-    }
-    const TPalette table(std::move(entries));
+    const TPalette table = EightBitColorTable(Palette_);
     built.SetPalette(&table);
   }
   TranslateOutOfMemory([&] { built.SetSize(Width_, Height_); }, kNoMemory);

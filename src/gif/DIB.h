@@ -16,6 +16,9 @@ namespace colvarin {
 int AlignedRowBytes(int Count, int BitsPerPixel, int Alignment);
 // Smallest n >= 1 with 2^n >= Colors; 0 for no colours.
 int BitsForColorCount(int Colors);
+// The colour table of an 8-bit picture the writer builds on Palette (may be none):
+// 256 entries, the palette's first without their flags, black after.
+TPalette EightBitColorTable(const TPalette* Palette);
 
 class TDIB : public TObject {
 public:

@@ -68,6 +68,8 @@ public:
                              TPaletteHandle& Palette) override;
 
   void Assign(const TPersistent* Source) override;
+  // Assign of a bitmap that is used up on the way (TGIFSubImage::ConsumeBitmap).
+  void ConsumeBitmap(TBitmap&& Bitmap);
   void Draw(TCanvas& Canvas, const TRect& Rect) override;
   void DrawTiled(TCanvas& Canvas, const TRect& Rect, TBitmap& Bitmap);
   // The whole logical screen as a bitmap (a cache); none for an empty picture.

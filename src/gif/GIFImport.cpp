@@ -99,6 +99,13 @@ void TGIFImage::Assign(const TPersistent* Source) {
   Add(std::move(frame));
 }
 
+void TGIFImage::ConsumeBitmap(TBitmap&& Bitmap) {
+  Clear();
+  auto frame = std::make_unique<TGIFSubImage>(this);
+  frame->ConsumeBitmap(std::move(Bitmap));
+  Add(std::move(frame));
+}
+
 void TGIFSubImage::Assign(const TPersistent* Source) {
   if (Source == this) return;
   if (Source == nullptr) {
@@ -143,51 +150,99 @@ void TGIFSubImage::Assign(const TPersistent* Source) {
 }
 
 void TGIFSubImage::AssignBitmap(const TBitmap& Bitmap) {
+  // Only read: a 24-bit bitmap needs no conversion, and other formats are reduced from a copy.
+  ImportBitmap(const_cast<TBitmap&>(Bitmap), false);
+}
+
+void TGIFSubImage::ConsumeBitmap(TBitmap&& Bitmap) {
+  try {
+    ImportBitmap(Bitmap, true);
+  } catch (...) {
+    Bitmap.FreeImage();
+    throw;
+  }
+  Bitmap.FreeImage();
+}
+
+void TGIFSubImage::ImportBitmap(TBitmap& Bitmap, bool UseUp) {
   Clear();
   if (Bitmap.Empty()) return;
-  SetFrameBounds(0, 0, Bitmap.Width(), Bitmap.Height());
-  // The pixels are made again once the bitmap is reduced; not holding them
-  // meanwhile lowers the peak of the reduction.
-  FreePixels();
+  // The pixels are made once the palette is known; not holding them meanwhile
+  // lowers the peak of the reduction.
+  PlaceFrame(0, 0, Bitmap.Width(), Bitmap.Height(), false);
+  // Taken first: the picture's rows may be gone once they are reduced.
+  const std::unique_ptr<TBitmap> mask = Bitmap.Transparent() ? Bitmap.CreateMask() : nullptr;
 
   const TPixelFormat format = Bitmap.PixelFormat();
+  const TReductionMethod method = Picture_ ? Picture_->ReductionMethod : GIFImageDefaultColorReduction;
+  const TDitherKind dither = Picture_ ? Picture_->DitherKind : GIFImageDefaultDitherMode;
+  const int bits = Picture_ ? Picture_->PaletteBits : GIFImageDefaultColorReductionBits;
+  const int threads = Picture_ ? Picture_->ConversionThreads : 0;
   std::unique_ptr<TBackgroundFrameEncoder> encoder;
+  // The caller's bitmap is left in its own format; the reduction works on a 24-bit copy.
+  TBitmap work;
+  TBitmap* truecolour = &Bitmap;
   if (format == pf1bit || format == pf4bit || format == pf8bit) {
-    FrameBitmap_ = std::make_unique<TBitmap>();
-    FrameBitmap_->Assign(&Bitmap);
+    if (UseUp) {
+      // Taken over instead of copied; marked as a copy would be.
+      FrameBitmap_ = std::make_unique<TBitmap>(std::move(Bitmap));
+      FrameBitmap_->SetPaletteModified(true);
+    } else {
+      FrameBitmap_ = std::make_unique<TBitmap>();
+      FrameBitmap_->Assign(&Bitmap);
+    }
   } else {
-    const TReductionMethod method = Picture_ ? Picture_->ReductionMethod : GIFImageDefaultColorReduction;
-    const TDitherKind dither = Picture_ ? Picture_->DitherKind : GIFImageDefaultDitherMode;
-    const int bits = Picture_ ? Picture_->PaletteBits : GIFImageDefaultColorReductionBits;
-    // The reduced bitmap's colour table has 256 entries, so the local map made from
+    // The reduced picture's colour table has 256 entries, so the local map made from
     // it will too: the rows can be compressed for 8 bits while they are dithered.
-    const int threads = Picture_ ? Picture_->ConversionThreads : 0;
     if (method != rdNone && threads != 1 && TBackgroundFrameEncoder::WorthIt(Width(), Height()))
       encoder = std::make_unique<TBackgroundFrameEncoder>(
           TEncodingParams{8, 256, Picture_ ? Picture_->CompressionKind : ckLZW, Width(), Height()});
-    if (format == pf24bit) {
-      // Only read: a 24-bit bitmap needs no conversion.
-      FrameBitmap_ =
-          ReduceBitmapColors(const_cast<TBitmap&>(Bitmap), method, dither, nullptr, bits, encoder.get(), threads);
-    } else {
-      // The caller's bitmap is left in its own format; the reduction works on a 24-bit copy.
-      TBitmap work;
+    if (format != pf24bit) {
       work.Assign(&Bitmap);
       work.SetPixelFormat(pf24bit);
-      FrameBitmap_ = ReduceBitmapColors(work, method, dither, nullptr, bits, encoder.get(), threads);
+      truecolour = &work;
     }
+    // Without a palette the import collects the picture's own colours from a copy.
+    if (method == rdNone) FrameBitmap_ = ReduceBitmapColors(*truecolour, method, dither, nullptr, bits);
   }
 
-  AllocatePixels();
-  ReportConverting(*this, TProgressStage::psStarting, 0);
+  bool started = false;
+  const auto start = [&] {
+    started = true;
+    ReportConverting(*this, TProgressStage::psStarting, 0);
+  };
   try {
-    ImportFrameBitmap(*this);
-    if (Bitmap.Transparent()) {
-      const std::unique_ptr<TBitmap> mask = Bitmap.CreateMask();
-      ApplyMaskHandle(mask.get());
+    if (!FrameBitmap_) {
+      // Dithered straight into the pixels: no reduced bitmap is made beside them. The
+      // frame's bitmap is built from the pixels when the frame is drawn.
+      const int height = Height();
+      TIndexTarget target;
+      target.Allocate = [this] {
+        AllocatePixels();
+        return PixelData();
+      };
+      target.Rows = encoder.get();
+      target.Progress = [&](int Row) {
+        if (Row == 0) start();
+        if (Row % 32 == 0) ReportConverting(*this, TProgressStage::psRunning, MulDiv(Row, 100, height));
+      };
+      target.ReleaseSource = UseUp || truecolour == &work;
+      const TPaletteHandle table =
+          ReduceBitmapToIndexes(*truecolour, method, dither, nullptr, bits, target, threads);
+      if (table)
+        LocalMap().LoadFromPalette(table.get());
+      else
+        // Nothing came out: the import of the empty result raises as it always did.
+        FrameBitmap_ = std::make_unique<TBitmap>();
     }
+    if (FrameBitmap_) {
+      AllocatePixels();
+      start();
+      ImportFrameBitmap(*this);
+    }
+    ApplyMaskHandle(mask.get());
   } catch (...) {
-    ReportConverting(*this, TProgressStage::psEnding, 0);
+    if (started) ReportConverting(*this, TProgressStage::psEnding, 0);
     throw;
   }
   if (encoder) Encoding_ = encoder->Take();
@@ -214,7 +269,8 @@ void TGIFSubImage::AssignGraphic(const TGraphic& Graphic) {
         RenderGraphicOnBitmap(bitmap, Graphic);
       }
     }
-    AssignBitmap(bitmap);
+    // Drawn for the frame alone: its rows may go as they are reduced.
+    ConsumeBitmap(std::move(bitmap));
   }
   if (icon) ApplyIconMask(*this, *icon);
   if (metafile) ApplyMetafileMask(*this, *metafile);

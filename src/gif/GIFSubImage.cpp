@@ -71,6 +71,10 @@ int TGIFSubImage::TransparentIndex() const { return Transparent() ? ControlBlock
 bool TGIFSubImage::PixelsEmpty() const { return PixelData_.empty() || Width() == 0 || Height() == 0; }
 
 void TGIFSubImage::SetFrameBounds(int NewLeft, int NewTop, int NewWidth, int NewHeight) {
+  PlaceFrame(NewLeft, NewTop, NewWidth, NewHeight, true);
+}
+
+void TGIFSubImage::PlaceFrame(int NewLeft, int NewTop, int NewWidth, int NewHeight, bool MakePixels) {
   CheckGIFSize(int64_t{NewLeft} + NewWidth, int64_t{NewTop} + NewHeight);
   const bool resized = NewWidth != Width() || NewHeight != Height();
   Descriptor_.Left = static_cast<uint16_t>(NewLeft);
@@ -79,7 +83,10 @@ void TGIFSubImage::SetFrameBounds(int NewLeft, int NewTop, int NewWidth, int New
   Descriptor_.Height = static_cast<uint16_t>(NewHeight);
   if (resized) {
     FreeFrameBitmap();
-    AllocatePixels();
+    if (MakePixels)
+      AllocatePixels();
+    else
+      FreePixels();
   }
   if (!Picture_) return;
   bool exceeded = false;
@@ -121,7 +128,7 @@ void TGIFSubImage::AllocatePixels() {
   FreePixels();
   const int64_t size = static_cast<int64_t>(Width()) * Height();
   if (size == 0) return;
-  PixelData_ = AllocateBytes(size);
+  PixelData_ = TZeroedBuffer(size);
 }
 
 void TGIFSubImage::SetPixelData(std::span<const uint8_t> Pixels) {
@@ -130,15 +137,16 @@ void TGIFSubImage::SetPixelData(std::span<const uint8_t> Pixels) {
   if (Pixels.empty()) {
     FreePixels();
   } else {
-    PixelData_.assign(Pixels.begin(), Pixels.end());
+    TZeroedBuffer copy(static_cast<int64_t>(Pixels.size()));
+    std::memcpy(copy.data(), Pixels.data(), Pixels.size());
+    PixelData_ = std::move(copy);
   }
   FreeFrameBitmap();
 }
 
 void TGIFSubImage::FreePixels() {
   Encoding_.reset();
-  PixelData_.clear();
-  PixelData_.shrink_to_fit();
+  PixelData_ = TZeroedBuffer();
 }
 
 void TGIFSubImage::EnsurePixels() {

@@ -10,6 +10,7 @@
 #include "gif/GIFExtension.h"
 #include "gif/GIFItem.h"
 #include "platform/Types.h"
+#include "platform/ZeroedBuffer.h"
 
 namespace colvarin {
 
@@ -128,6 +129,10 @@ public:
   // than 8 bits a pixel), and any other graphic (drawn onto a bitmap first).
   void AssignBitmap(const TBitmap& Bitmap);
   void AssignGraphic(const TGraphic& Graphic);
+  // AssignBitmap for a bitmap nobody needs afterwards: the rows of a true-colour
+  // bitmap go back to the system as they are reduced, so the picture and the
+  // frame's pixels are never held whole together. The bitmap is left empty.
+  void ConsumeBitmap(TBitmap&& Bitmap);
 
   const TGIFImageDescriptor& Descriptor() const { return Descriptor_; }
   // Caches of rendering: the frame as a bitmap and its mask (one bit per pixel, a set
@@ -142,8 +147,14 @@ protected:
   void AssignTo(TPersistent* Dest) const override;
 
 private:
+  // The work of both bitmap imports; UseUp lets the reduction give the rows back.
+  void ImportBitmap(TBitmap& Bitmap, bool UseUp);
+  // SetFrameBounds; on a size change the pixels are made again only with MakePixels.
+  void PlaceFrame(int Left, int Top, int Width, int Height, bool MakePixels);
+
   TGIFImageDescriptor Descriptor_;
-  std::vector<uint8_t> PixelData_;
+  // Zeroed without being written: a large frame made row by row costs its memory row by row.
+  TZeroedBuffer PixelData_;
   std::unique_ptr<TBitmap> FrameBitmap_;
   std::unique_ptr<TBitmap> FrameMask_;
   bool MaskNeeded_ = true;

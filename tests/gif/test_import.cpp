@@ -3,6 +3,8 @@
 // between GIF pictures and the failures on the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gif/ColorReduction.h"
 #include "gif/GIFExtensions.h"
 #include "gif/GIFImage.h"
@@ -121,15 +123,21 @@ TEST(ImportBitmap, OctreeSystemFloydSteinbergGivesTheReducedIndexes) {
   for (int i = 0; i < 256; ++i) EXPECT_EQ(frame.LocalMap().ColorAt(i), reduced->GetPalette()->ColorOf(i)) << i;
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 30; ++x) ASSERT_EQ(frame.PixelAt(x, y), reduced->ScanLine(y)[x]) << x << ", " << y;
-  // The reduced bitmap stays with the frame.
-  ASSERT_NE(frame.FrameBitmap(), nullptr);
-  EXPECT_EQ(frame.FrameBitmap()->PixelFormat(), pf8bit);
-
   ASSERT_GE(log.Events.size(), 2u);
   EXPECT_EQ(log.Events.front().Stage, TProgressStage::psStarting);
   EXPECT_EQ(log.Events.front().Message, "Converting...");
   EXPECT_EQ(log.Events.back().Stage, TProgressStage::psEnding);
   EXPECT_EQ(log.Events.back().Percent, 100);
+
+  // No reduced bitmap is kept beside the pixels: drawing builds the same one from them.
+  EXPECT_EQ(frame.FrameBitmap(), nullptr);
+  TBitmap* drawn = frame.RenderBitmap();
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->PixelFormat(), pf8bit);
+  ASSERT_NE(drawn->GetPalette(), nullptr);
+  EXPECT_EQ(*drawn->GetPalette(), *reduced->GetPalette());
+  for (int y = 0; y < 20; ++y)
+    ASSERT_TRUE(std::equal(reduced->ScanLine(y), reduced->ScanLine(y) + 30, drawn->ScanLine(y))) << y;
 }
 
 TEST(ImportBitmap, SmallPalettesStillGiveAFullMap) {
@@ -382,6 +390,95 @@ TEST(ImportBitmap, ReducingA32BitBitmapKeepsItsFormatAndAlpha) {
       ASSERT_EQ(bitmap->ScanLine(y)[4 * x + 3], x * 12) << x << ", " << y;
       ASSERT_EQ(frame.PixelAt(x, y), expected->ScanLine(y)[x]) << x << ", " << y;
     }
+}
+
+// A picture of many colours: smooth ramps with grain, so every method and dither
+// engine has errors to spread and rows that differ.
+std::unique_ptr<TBitmap> GrainyPicture(int Width, int Height, TPixelFormat Format, unsigned Seed) {
+  auto bitmap = std::make_unique<TBitmap>(Width, Height, pf24bit);
+  unsigned state = Seed;
+  for (int y = 0; y < Height; ++y) {
+    uint8_t* row = bitmap->ScanLine(y);
+    for (int x = 0; x < Width; ++x) {
+      state = state * 1103515245u + 12345u;
+      const int grain = static_cast<int>((state >> 16) & 31);
+      row[3 * x] = static_cast<uint8_t>((x * 255 / Width + grain) & 255);
+      row[3 * x + 1] = static_cast<uint8_t>((y * 255 / Height + grain / 2) & 255);
+      row[3 * x + 2] = static_cast<uint8_t>(((x + y) / 3 + grain) & 255);
+    }
+  }
+  bitmap->SetPixelFormat(Format);
+  return bitmap;
+}
+
+std::vector<uint8_t> Saved(TGIFImage& GIF) {
+  TMemoryStream stream;
+  GIF.SaveToStream(stream);
+  return stream.Data();
+}
+
+TEST(ImportBitmap, EveryMethodGivesTheRowsAndTableOfTheReducedBitmap) {
+  const TReductionMethod methods[] = {rdSystem20, rdHalftone, rdSystemGray4, rdBlackWhite,
+                                      rdGray256,  rdWeb216,   rdOctree,      rdOctreeSystem};
+  const TDitherKind dithers[] = {dkNearest, dkFloydSteinberg, dkStucki, dkBurkes};
+  for (TReductionMethod method : methods)
+    for (TDitherKind dither : dithers) {
+      SCOPED_TRACE("method " + std::to_string(static_cast<int>(method)) + " dither " +
+                   std::to_string(static_cast<int>(dither)));
+      const std::unique_ptr<TBitmap> expected =
+          ReduceBitmapColors(*GrainyPicture(37, 23, pf24bit, 9), method, dither, nullptr, 5);
+      TGIFImage gif;
+      gif.ReductionMethod = method;
+      gif.DitherKind = dither;
+      gif.PaletteBits = 5;
+      gif.Assign(GrainyPicture(37, 23, pf24bit, 9).get());
+      TGIFSubImage& frame = *gif.Images().SubImage(0);
+      ASSERT_EQ(frame.LocalMap().Count(), 256);
+      for (int i = 0; i < 256; ++i) ASSERT_EQ(frame.LocalMap().ColorAt(i), expected->GetPalette()->ColorOf(i)) << i;
+      for (int y = 0; y < 23; ++y)
+        ASSERT_TRUE(std::equal(expected->ScanLine(y), expected->ScanLine(y) + 37, frame.ScanRow(y))) << "row " << y;
+    }
+}
+
+// A bitmap used up by the import gives the GIF that its copy gives, whatever the
+// format, and is left empty. The large ones give their rows back in several pieces
+// while they are dithered, with and without compression alongside.
+TEST(ImportBitmap, AConsumedBitmapGivesTheGIFOfItsCopy) {
+  struct TCase {
+    const char* Name;
+    TPixelFormat Format;
+    int Width, Height;
+    bool Transparent;
+    TReductionMethod Method;
+    TDitherKind Dither;
+    int Threads;
+  } cases[] = {
+      {"large, compressed alongside", pf24bit, 1000, 1100, false, rdOctreeSystem, dkFloydSteinberg, 0},
+      {"large, on one thread", pf24bit, 700, 800, false, rdWeb216, dkStucki, 1},
+      {"32 bits, reduced from a copy", pf32bit, 700, 900, false, rdOctree, dkSierra, 0},
+      {"transparent", pf24bit, 40, 30, true, rdWeb216, dkFloydSteinberg, 0},
+      {"8 bits, taken as it is", pf8bit, 50, 40, false, rdOctreeSystem, dkFloydSteinberg, 0},
+      {"4 bits", pf4bit, 33, 9, false, rdOctreeSystem, dkFloydSteinberg, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::unique_ptr<TBitmap> copy = GrainyPicture(c.Width, c.Height, c.Format, 4);
+    const std::unique_ptr<TBitmap> used = GrainyPicture(c.Width, c.Height, c.Format, 4);
+    copy->SetTransparent(c.Transparent);
+    used->SetTransparent(c.Transparent);
+    TGIFImage assigned, consumed;
+    for (TGIFImage* gif : {&assigned, &consumed}) {
+      gif->ReductionMethod = c.Method;
+      gif->DitherKind = c.Dither;
+      gif->ConversionThreads = c.Threads;
+    }
+    assigned.Assign(copy.get());
+    consumed.ConsumeBitmap(std::move(*used));
+    EXPECT_TRUE(used->Empty());
+    ASSERT_EQ(consumed.Images().Count(), 1);
+    EXPECT_EQ(consumed.Images().SubImage(0)->Transparent(), c.Transparent);
+    EXPECT_EQ(Saved(consumed), Saved(assigned));
+  }
 }
 
 TEST(CopyGIF, KeepsFramesMapsExtensionsAndSettings) {
