@@ -107,8 +107,8 @@ void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, const 
   // Files converted side by side share the cores out, as their adjustments do.
   TGIFConversion conversion = Settings.Conversion;
   conversion.Threads = Cores ? Cores->Threads() : 1;
-  const std::unique_ptr<TGIFImage> gif = MakeGIF(*source, conversion);
-  source.reset();
+  // Used up by the conversion: its rows go as they are reduced.
+  const std::unique_ptr<TGIFImage> gif = MakeGIF(std::move(source), conversion);
   if (Settings.Conversion.Optimize) OptimizeForWriting(*gif);
   SaveGIF(*gif, Job.Output);
 }

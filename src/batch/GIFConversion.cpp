@@ -6,12 +6,31 @@
 
 namespace colvarin {
 
+namespace {
+
+std::unique_ptr<TGIFImage> NewGIF(const TGIFConversion& Settings) {
+  auto gif = std::make_unique<TGIFImage>();
+  gif->ReductionMethod = Settings.ReductionMethod;
+  gif->DitherKind = Settings.DitherKind;
+  gif->CompressionKind = Settings.CompressionKind;
+  gif->ConversionThreads = Settings.Threads;
+  return gif;
+}
+
+// An opaque 24-bit bitmap: its working bitmap is its copy, and the import and the
+// best palette only read a 24-bit bitmap, so they can take the picture itself.
+const TBitmap* OpaqueTrueColour(const TGraphic& Picture) {
+  const auto* source = dynamic_cast<const TBitmap*>(&Picture);
+  return source && source->PixelFormat() == pf24bit && !source->Transparent() ? source : nullptr;
+}
+
+}  // namespace
+
 std::unique_ptr<TBitmap> MakeWorkingBitmap(TGraphic& Picture) {
   auto bitmap = std::make_unique<TBitmap>();
   // The display holds 32 bits a pixel: an opaque 24-bit picture drawn on it and
   // converted back is the same picture, so it is copied without the round trip.
-  if (const auto* source = dynamic_cast<const TBitmap*>(&Picture);
-      source && source->PixelFormat() == pf24bit && !source->Transparent()) {
+  if (const TBitmap* source = OpaqueTrueColour(Picture)) {
     bitmap->Assign(source);
     return bitmap;
   }
@@ -23,11 +42,7 @@ std::unique_ptr<TBitmap> MakeWorkingBitmap(TGraphic& Picture) {
 }
 
 std::unique_ptr<TGIFImage> MakeGIF(TGraphic& Picture, const TGIFConversion& Settings) {
-  auto gif = std::make_unique<TGIFImage>();
-  gif->ReductionMethod = Settings.ReductionMethod;
-  gif->DitherKind = Settings.DitherKind;
-  gif->CompressionKind = Settings.CompressionKind;
-  gif->ConversionThreads = Settings.Threads;
+  std::unique_ptr<TGIFImage> gif = NewGIF(Settings);
   if (Settings.BestPalette) {
     // The import takes the 8-bit result as it is.
     const std::unique_ptr<TBitmap> bitmap = MakeWorkingBitmap(Picture);
@@ -35,15 +50,26 @@ std::unique_ptr<TGIFImage> MakeGIF(TGraphic& Picture, const TGIFConversion& Sett
     gif->Assign(reduced.get());
     return gif;
   }
-  // The working bitmap of an opaque 24-bit picture is its copy, and the import only
-  // reads a 24-bit bitmap: it can take the picture itself.
-  if (const auto* source = dynamic_cast<const TBitmap*>(&Picture);
-      source && source->PixelFormat() == pf24bit && !source->Transparent()) {
+  if (const TBitmap* source = OpaqueTrueColour(Picture)) {
     gif->Assign(source);
     return gif;
   }
   const std::unique_ptr<TBitmap> bitmap = MakeWorkingBitmap(Picture);
   gif->Assign(bitmap.get());
+  return gif;
+}
+
+std::unique_ptr<TGIFImage> MakeGIF(std::unique_ptr<TBitmap> Picture, const TGIFConversion& Settings) {
+  std::unique_ptr<TGIFImage> gif = NewGIF(Settings);
+  std::unique_ptr<TBitmap> bitmap = OpaqueTrueColour(*Picture) ? std::move(Picture) : MakeWorkingBitmap(*Picture);
+  Picture.reset();
+  if (Settings.BestPalette) {
+    std::unique_ptr<TBitmap> reduced = ReduceToBestPalette(*bitmap, Settings.DitherKind);
+    bitmap.reset();
+    gif->ConsumeBitmap(std::move(*reduced));
+    return gif;
+  }
+  gif->ConsumeBitmap(std::move(*bitmap));
   return gif;
 }
 

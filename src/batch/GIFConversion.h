@@ -32,6 +32,11 @@ std::unique_ptr<TBitmap> MakeWorkingBitmap(TGraphic& Picture);
 // A fresh GIF with the conversion's settings, the working bitmap of Picture assigned to it.
 std::unique_ptr<TGIFImage> MakeGIF(TGraphic& Picture, const TGIFConversion& Settings = {});
 
+// The same for a picture nobody needs afterwards, used up on the way: an opaque 24-bit
+// bitmap gives its rows back as they are reduced, any other picture is gone once its
+// working bitmap is made. The picture and the GIF's pixels are never held whole together.
+std::unique_ptr<TGIFImage> MakeGIF(std::unique_ptr<TBitmap> Picture, const TGIFConversion& Settings = {});
+
 // Writes the GIF beside FileName first and moves it into place once complete, so a
 // failed save leaves an existing file as it was and nothing half-written behind.
 void SaveGIF(TGIFImage& GIF, const std::string& FileName);

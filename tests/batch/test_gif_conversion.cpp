@@ -4,6 +4,7 @@
 
 #include "batch/GIFConversion.h"
 #include "platform/Canvas.h"
+#include "platform/Stream.h"
 
 using namespace colvarin;
 
@@ -46,6 +47,31 @@ TEST(GIFConversion, TransparentPicturesAreDrawnOnWhite) {
   picture.SetTransparent(true);
   const std::unique_ptr<TBitmap> working = MakeWorkingBitmap(picture);
   EXPECT_EQ(working->Pixel(3, 3), clWhite);
+}
+
+// The picture handed over gives the GIF the borrowed one gives, with either palette.
+TEST(GIFConversion, APictureUsedUpGivesTheGIFOfThePictureLent) {
+  struct TCase {
+    TPixelFormat Format;
+    bool Transparent;
+  } cases[] = {{pf24bit, false}, {pf24bit, true}, {pf8bit, false}, {pf32bit, false}};
+  for (const TCase& c : cases)
+    for (bool best : {false, true}) {
+      SCOPED_TRACE(std::to_string(BitsPerPixel(c.Format)) + (c.Transparent ? " bits, transparent" : " bits") +
+                   (best ? ", best palette" : ""));
+      TGIFConversion settings;
+      settings.BestPalette = best;
+      TBitmap lent = RandomPicture(c.Format);
+      lent.SetTransparent(c.Transparent);
+      auto given = std::make_unique<TBitmap>(RandomPicture(c.Format));
+      given->SetTransparent(c.Transparent);
+      const std::unique_ptr<TGIFImage> expected = MakeGIF(lent, settings);
+      const std::unique_ptr<TGIFImage> gif = MakeGIF(std::move(given), settings);
+      TMemoryStream a, b;
+      expected->SaveToStream(a);
+      gif->SaveToStream(b);
+      EXPECT_EQ(b.Data(), a.Data());
+    }
 }
 
 TEST(GIFConversion, ProposedNames) {
