@@ -1,7 +1,9 @@
 // PNG decoding of a 12-megapixel photo-like RGB picture, ours (into the 24-bit
 // bitmap of the PNG picture class) against libpng (into RGB rows) on the same bytes
 // in the same run. Goal: ours no slower than libpng. The file is written by libpng
-// with its default filter choice (mostly Paeth and Sub on photographs).
+// with its default filter choice (on this picture, the average filter on almost every
+// row). Both read the same bytes in memory: ours through a view of them, as libpng's
+// memory reader does, not through a copy made in each iteration.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -50,7 +52,7 @@ const std::vector<uint8_t>& PngFile() {
 void Ours_PngDecode12MP(benchmark::State& State) {
   const std::vector<uint8_t>& file = PngFile();
   for (auto _ : State) {
-    TMemoryStream stream(file);
+    TSpanStream stream(file);
     TPNGObject png;
     png.LoadFromStream(stream);
     benchmark::DoNotOptimize(png.Width());

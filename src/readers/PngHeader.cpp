@@ -1,6 +1,5 @@
 #include "readers/PngHeader.h"
 
-
 #include "platform/ByteOrder.h"
 #include "platform/CheckedSize.h"
 #include "platform/Exceptions.h"
