@@ -51,12 +51,14 @@ void TImageColorizer::PictureOriginalChanged() {
     }
   } else {
     TFlagGuard busy(Busy_, true);
-    TGraphic& source = *PictureOriginal_.Graphic();
-    source.OnChange = nullptr;
-    const std::unique_ptr<TBitmap> work = SourceBitmapOf(source);
-    PictureOriginal_.SetGraphic(static_cast<const TGraphic*>(nullptr));
+    // A JPEG's or an opaque PNG's rows are handed over, not drawn onto a copy; the
+    // displayed picture is the one copy made.
+    std::unique_ptr<TBitmap> work = SourceBitmapOf(PictureOriginal_.ReleaseGraphic());
     Picture_.SetGraphic(work.get());
-    PictureOriginal_.Assign(&Picture_);
+    // What a copy of the displayed picture would carry: its transparency follows the view.
+    work->SetTransparent(Picture_.Graphic()->Transparent());
+    work->SetPaletteModified(work->GetPalette() != nullptr);
+    PictureOriginal_.SetGraphic(std::move(work));
   }
   // The displayed picture was just made from the source.
   ShowsSource_ = true;

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <string>
 
+#include "batch/SourcePicture.h"
 #include "platform/Bitmap.h"
+#include "platform/JPEGImage.h"
+#include "readers/PngObject.h"
 #include "ui/StubGraphics.h"
 
 namespace colvarin {
@@ -16,6 +22,15 @@ TBitmap Filled(int W, int H, TPixelFormat Format, TColor Color) {
   bitmap.Canvas().Brush.Color = Color;
   bitmap.Canvas().FillRect(TRect{0, 0, W, H});
   return bitmap;
+}
+
+template <class T>
+std::unique_ptr<TGraphic> Loaded(const std::string& Name) {
+  auto picture = std::make_unique<T>();
+  std::string path(COLVARIN_FIXTURES);
+  path.append("/formats/").append(Name);
+  picture->LoadFromFile(path);
+  return picture;
 }
 
 const TBitmap& BitmapOf(const TPicture& Picture) {
@@ -61,6 +76,44 @@ TEST_F(ImageColorizerTest, OtherPictureClassesAreDrawnOnWhite) {
   EXPECT_EQ(original.Pixel(0, 0), RGB(200, 0, 0));
   EXPECT_EQ(original.Pixel(9, 3), clWhite) << "the transparent half comes out white";
   EXPECT_EQ(BitmapOf(View.Picture()).Pixel(9, 3), clWhite);
+}
+
+// A JPEG or an opaque PNG hands its rows to the source bitmap: the source is what
+// drawing the picture on white gives, the displayed picture is a copy of its own,
+// and the source carries the view's transparency as a copy of the display would.
+TEST_F(ImageColorizerTest, PicturesThatHandTheirRowsOverGiveTheDrawnSource) {
+  struct TCase {
+    const char* Name;
+    std::function<std::unique_ptr<TGraphic>()> Load;
+  } cases[] = {
+      {"jpeg", [] { return Loaded<TJPEGImage>("sample.jpg"); }},
+      {"png", [] { return Loaded<TPNGObject>("sample.png"); }},
+  };
+  for (const TCase& c : cases)
+    for (bool transparent : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (transparent ? ", transparent view" : ""));
+      TImageColorizer view;
+      view.SetTransparent(transparent);
+      const std::unique_ptr<TGraphic> picture = c.Load();
+      const std::unique_ptr<TBitmap> drawn = SourceBitmapOf(*picture);
+      view.PictureOriginal().SetGraphic(picture.get());
+
+      const TBitmap& original = BitmapOf(view.PictureOriginal());
+      const TBitmap& shown = BitmapOf(view.Picture());
+      ASSERT_EQ(original.PixelFormat(), pf24bit);
+      ASSERT_EQ(original.Width(), drawn->Width());
+      ASSERT_EQ(original.Height(), drawn->Height());
+      EXPECT_TRUE(std::ranges::equal(original.Bits(), drawn->Bits()));
+      EXPECT_TRUE(std::ranges::equal(shown.Bits(), drawn->Bits()));
+      EXPECT_NE(shown.Bits().data(), original.Bits().data());
+      EXPECT_EQ(shown.Transparent(), transparent);
+      EXPECT_EQ(original.Transparent(), transparent);
+
+      // Adjusting the display leaves the source as it was.
+      view.SetPicBrightness(80);
+      EXPECT_TRUE(std::ranges::equal(BitmapOf(view.PictureOriginal()).Bits(), drawn->Bits()));
+      EXPECT_FALSE(std::ranges::equal(BitmapOf(view.Picture()).Bits(), drawn->Bits()));
+    }
 }
 
 TEST_F(ImageColorizerTest, AdjustmentsRenderAndSurviveANewSource) {
