@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "adjust/ColorAdjuster.h"
@@ -79,12 +80,10 @@ std::vector<TConvertJob> PlanFolderJobs(const std::string& Source, const std::st
   return jobs;
 }
 
-void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, const TCoreShare* Cores) {
+std::unique_ptr<TGIFImage> ConvertToGIF(const TConvertJob& Job, const TFileConversion& Settings,
+                                        const TCoreShare* Cores) {
   if (Settings.Conversion.KeepFrames)
-    if (const std::unique_ptr<TGIFImage> kept = ReadKeptFrames(Job.Input, Settings.Conversion)) {
-      SaveGIF(*kept, Job.Output);
-      return;
-    }
+    if (std::unique_ptr<TGIFImage> kept = ReadKeptFrames(Job.Input, Settings.Conversion)) return kept;
   std::unique_ptr<TBitmap> source = ReadSource(Job.Input, Settings.Reader);
   if (source->Empty()) throw EInvalidGraphic(SInvalidImage);
   if (Settings.ScalePercent != 100) {
@@ -108,10 +107,35 @@ void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, const 
   TGIFConversion conversion = Settings.Conversion;
   conversion.Threads = Cores ? Cores->Threads() : 1;
   // Used up by the conversion: its rows go as they are reduced.
-  const std::unique_ptr<TGIFImage> gif = MakeGIF(std::move(source), conversion);
+  std::unique_ptr<TGIFImage> gif = MakeGIF(std::move(source), conversion);
   if (Settings.Conversion.Optimize) OptimizeForWriting(*gif);
-  SaveGIF(*gif, Job.Output);
+  return gif;
 }
+
+void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, const TCoreShare* Cores) {
+  SaveGIF(*ConvertToGIF(Job, Settings, Cores), Job.Output);
+}
+
+namespace {
+
+// Runs Step; what it raises is recorded in Job.
+template <class F>
+void Attempt(TConvertJob& Job, F&& Step) {
+  try {
+    Step();
+  } catch (const EInvalidGraphic& e) {
+    Job.Error = e.Message();
+    Job.Outcome = TJobOutcome::InvalidPicture;
+  } catch (const Exception& e) {
+    Job.Error = e.Message();
+  } catch (const std::bad_alloc&) {
+    Job.Error = "not enough memory";
+  } catch (const std::exception& e) {
+    Job.Error = e.what();
+  }
+}
+
+}  // namespace
 
 int RunConvertJobs(std::vector<TConvertJob>& Jobs, const TFileConversion& Settings, int Workers,
                    const TRunEvents& Events) {
@@ -124,36 +148,56 @@ int RunConvertJobs(std::vector<TConvertJob>& Jobs, const TFileConversion& Settin
   std::atomic<int> failures{0};
   int finished = 0;
   std::mutex report;
+  auto finish = [&](TConvertJob& Job) {
+    if (Job.Error.empty()) {
+      if (Job.Outcome == TJobOutcome::NotRun) Job.Outcome = TJobOutcome::Converted;
+    } else {
+      if (Job.Outcome == TJobOutcome::NotRun) Job.Outcome = TJobOutcome::Failed;
+      ++failures;
+    }
+    std::lock_guard lock(report);
+    if (Events.Done && !Events.Done(Job, ++finished)) stopped = true;
+  };
+  auto write = [&](TConvertJob& Job, TGIFImage& GIF) {
+    Attempt(Job, [&] { SaveGIF(GIF, Job.Output); });
+    finish(Job);
+  };
   auto work = [&] {
+    // With several workers, each writes a GIF (compressing it first when its rows
+    // were not compressed as they were dithered) while it reads its next file:
+    // the last files of a run start sooner, on the cores the first ones leave.
+    std::unique_ptr<TGIFImage> written;
+    std::thread writing;
     for (size_t i = next++; i < Jobs.size() && !stopped; i = next++) {
       TConvertJob& job = Jobs[i];
+      std::unique_ptr<TGIFImage> gif;
       if (job.Error.empty()) {
         if (Events.Started) {
           std::lock_guard lock(report);
           Events.Started(job, i);
         }
-        try {
+        Attempt(job, [&] {
           const TCoreShare::TFile converting(share);
-          ConvertFile(job, Settings, &share);
-          job.Outcome = TJobOutcome::Converted;
-        } catch (const EInvalidGraphic& e) {
-          job.Error = e.Message();
-          job.Outcome = TJobOutcome::InvalidPicture;
-        } catch (const Exception& e) {
-          job.Error = e.Message();
-        } catch (const std::bad_alloc&) {
-          job.Error = "not enough memory";
-        } catch (const std::exception& e) {
-          job.Error = e.what();
+          gif = ConvertToGIF(job, Settings, &share);
+        });
+      }
+      if (!gif) {
+        finish(job);
+        continue;
+      }
+      if (writing.joinable()) writing.join();
+      written = std::move(gif);
+      if (workers > 1) {
+        try {
+          writing = std::thread([&write, &job, &written] { write(job, *written); });
+          continue;
+        } catch (const std::system_error&) {
+          // No thread to spare: written here.
         }
       }
-      if (!job.Error.empty()) {
-        if (job.Outcome == TJobOutcome::NotRun) job.Outcome = TJobOutcome::Failed;
-        ++failures;
-      }
-      std::lock_guard lock(report);
-      if (Events.Done && !Events.Done(job, ++finished)) stopped = true;
+      write(job, *written);
     }
+    if (writing.joinable()) writing.join();
   };
   std::vector<std::thread> threads;
   for (int t = 1; t < workers; ++t) threads.emplace_back(work);

@@ -54,12 +54,17 @@ std::vector<TConvertJob> PlanFolderJobs(const std::string& Source, const std::st
 // picture without pixels raises EInvalidGraphic: a GIF of it would be empty.
 // Without a share of the cores the file is converted on the calling thread alone.
 void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, const TCoreShare* Cores = nullptr);
+// The same up to the GIF to write (its compression may still be left to the writing).
+std::unique_ptr<TGIFImage> ConvertToGIF(const TConvertJob& Job, const TFileConversion& Settings,
+                                        const TCoreShare* Cores = nullptr);
 
 struct TRunEvents {
   // A file is about to be read.
   std::function<void(const TConvertJob&, size_t Index)> Started;
   // A file is done (its Outcome and Error are set); Finished counts the files
-  // done so far. Returning false ends the run before any further file starts.
+  // done so far. Returning false ends the run before any further file starts;
+  // with several workers, a worker may have started its next file already while
+  // the last one was written, and that file is finished.
   std::function<bool(const TConvertJob&, int Finished)> Done;
 };
 

@@ -2,6 +2,7 @@
 // it takes, the names it writes, what a bad file does to the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "batch/BatchNames.h"
@@ -150,8 +151,8 @@ TEST(FolderRun, OtherErrorsAreFailuresAndAnEmptyTargaIsNotWritten) {
 
 TEST(FolderRun, DoneReturningFalseStopsBeforeTheNextFile) {
   test::TempDir dir;
-  for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) WriteBitmap(dir.File(name), 4, 4);
-  fs::create_directory(dir.File("out"));
+  const std::vector<std::string> names = {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp", "f.bmp", "g.bmp", "h.bmp", "i.bmp"};
+  for (const std::string& name : names) WriteBitmap(dir.File(name), 4, 4);
   for (int workers : {1, 3}) {
     std::vector<TConvertJob> jobs = PlanFolderJobs(dir.Path().string(), dir.File("out" + std::to_string(workers)));
     fs::create_directory(dir.File("out" + std::to_string(workers)));
@@ -160,9 +161,14 @@ TEST(FolderRun, DoneReturningFalseStopsBeforeTheNextFile) {
     events.Started = [&](const TConvertJob&, size_t Index) { started.push_back(Index); };
     events.Done = [](const TConvertJob&, int Finished) { return Finished < 1; };
     RunConvertJobs(jobs, ByNameEnding(), workers, events);
-    // Workers already busy finish their file; none starts after the stop.
-    EXPECT_LE(started.size(), static_cast<size_t>(workers)) << workers;
-    EXPECT_EQ(jobs[3].Outcome, TJobOutcome::NotRun) << workers;
+    // Files already started are finished, and a worker may have started its next file
+    // while it wrote the last one; none starts after the stop.
+    EXPECT_LE(started.size(), static_cast<size_t>(2 * workers)) << workers;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      if (std::find(started.begin(), started.end(), i) == started.end()) {
+        EXPECT_EQ(jobs[i].Outcome, TJobOutcome::NotRun) << workers << " " << i;
+      }
+    }
     if (workers == 1) {
       EXPECT_EQ(started, (std::vector<size_t>{0}));
       EXPECT_FALSE(fs::exists(dir.File("out1/b.gif")));
