@@ -37,14 +37,18 @@ int TPNGObject::GetHeight() const {
   return h ? h->Height() : 0;
 }
 
-void TPNGObject::LoadFromStream(TStream& Stream) {
+void TPNGObject::Reset() {
   Chunks_.Clear();
   ResetGamma();
   InterlaceMethod_ = 0;
   DataDecoded_ = false;
-  FileBytes_.clear();
+  std::vector<uint8_t>().swap(FileBytes_);
+}
 
-  // The file is parsed from memory so that every size can be checked against what it holds.
+void TPNGObject::LoadFromStream(TStream& Stream) {
+  Reset();
+
+  // The whole file is read first and kept: SaveToStream and Assign give its bytes back.
   const int64_t start = Stream.Position();
   std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(0, Stream.Remaining())));
   bytes.resize(static_cast<size_t>(Stream.Read(bytes.data(), static_cast<int64_t>(bytes.size()))));
@@ -59,6 +63,23 @@ void TPNGObject::LoadFromStream(TStream& Stream) {
   Stream.SetPosition(start + consumed());
   bytes.resize(static_cast<size_t>(consumed()));
   FileBytes_ = std::move(bytes);
+  Changed();
+}
+
+void TPNGObject::LoadPixelsFromStream(TStream& Stream) {
+  Reset();
+  // A chunk skipped past the end leaves the stream at its end, where LoadFromStream leaves it.
+  const auto clampToEnd = [&] {
+    const int64_t end = Stream.Size();
+    if (Stream.Position() > end) Stream.SetPosition(end);
+  };
+  try {
+    LoadChunks(Stream);
+  } catch (...) {
+    clampToEnd();
+    throw;
+  }
+  clampToEnd();
   Changed();
 }
 

@@ -43,6 +43,10 @@ public:
   std::unique_ptr<TGraphic> NewInstance() const override { return std::make_unique<TPNGObject>(); }
 
   void LoadFromStream(TStream& Stream) override;
+  // Reads the picture chunk by chunk straight from Stream, with the same checks and errors,
+  // for a caller that wants only its pixels: the file's bytes are not kept, so SaveToStream
+  // writes nothing and the picture cannot be assigned to another PNG object.
+  void LoadPixelsFromStream(TStream& Stream);
   // Writes back the bytes of the file that was read (encoding is not offered).
   void SaveToStream(TStream& Stream) override;
   void Assign(const TPersistent* Source) override;
@@ -83,6 +87,7 @@ protected:
 
 private:
   void ResetGamma();
+  void Reset();
   void LoadChunks(TStream& Stream);
   void DrawTo(TCanvas& Canvas, const TRect& Rect) const;
   void DrawAlphaBlended(TCanvas& Canvas, const TRect& Rect) const;
