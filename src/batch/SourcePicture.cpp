@@ -3,6 +3,7 @@
 #include "platform/Canvas.h"
 #include "platform/JPEGImage.h"
 #include "platform/Picture.h"
+#include "platform/Stream.h"
 #include "readers/PngObject.h"
 
 namespace colvarin {
@@ -46,6 +47,16 @@ std::unique_ptr<TBitmap> SourceBitmapOf(std::unique_ptr<TGraphic> Picture) {
 }
 
 std::unique_ptr<TBitmap> LoadSourceBitmap(const std::string& FileName) {
+  // A PNG is read for its pixels alone, so its compressed bytes and its picture are
+  // never in memory together; the extension still picks the class, as TPicture does.
+  if (const std::optional<TFileFormat> format = TPicture::FindFileFormat(FileExtension(FileName))) {
+    std::unique_ptr<TGraphic> graphic = format->GraphicClass.Create();
+    if (auto* png = dynamic_cast<TPNGObject*>(graphic.get())) {
+      TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
+      png->LoadPixelsFromStream(stream);
+      return SourceBitmapOf(std::move(graphic));
+    }
+  }
   TPicture picture;
   picture.LoadFromFile(FileName);
   if (picture.Graphic() == nullptr) return std::make_unique<TBitmap>(0, 0, pf24bit);

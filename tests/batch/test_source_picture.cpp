@@ -9,8 +9,10 @@
 #include "batch/SourcePicture.h"
 #include "gif/GIFImage.h"
 #include "platform/JPEGImage.h"
+#include "platform/Picture.h"
 #include "readers/PcxImage.h"
 #include "readers/PngObject.h"
+#include "readers/ReaderTestUtil.h"
 
 namespace colvarin {
 namespace {
@@ -76,6 +78,57 @@ TEST(SourceBitmap, JpegThatGaveItsRowsAwayIsEmpty) {
   EXPECT_TRUE(jpeg.Empty());
   EXPECT_EQ(jpeg.Width(), 0);
   EXPECT_EQ(jpeg.Bitmap().PixelFormat(), pf24bit);
+}
+
+// The picture container's reading, the road LoadSourceBitmap takes for any other class.
+std::unique_ptr<TBitmap> ThroughPicture(const std::string& FileName) {
+  TPicture picture;
+  picture.LoadFromFile(FileName);
+  return SourceBitmapOf(picture.ReleaseGraphic());
+}
+
+std::string ErrorOf(const std::function<void()>& Load) {
+  try {
+    Load();
+  } catch (const Exception& e) {
+    return e.ClassName() + ": " + e.Message();
+  }
+  return "no error";
+}
+
+TEST(SourceBitmap, PngFileGivesWhatThePictureContainerReads) {
+  using test::Bytes;
+  using test::PngBuilder;
+  TPicture::RegisterFileFormat("png", "PNG", GraphicClassOf<TPNGObject>("TPNGObject"));
+  const test::TempDir dir;
+  Bytes rgb{0, 10, 20, 30, 40, 50, 60, 0, 70, 80, 90, 100, 110, 120};
+  const Bytes opaque = PngBuilder().Header(2, 2, 8, 2).Data(rgb).End().Get();
+  const Bytes keyed = PngBuilder().Header(2, 2, 8, 2).Chunk("tRNS", {0, 40, 0, 50, 0, 60}).Data(rgb).End().Get();
+  struct Case {
+    const char* Name;
+    Bytes File;
+  };
+  const Case cases[] = {
+      {"palette", ReadFileBytes(Fixture("sample.png"))},
+      {"opaque rgb", opaque},
+      {"rgb with a colour key", keyed},
+      {"cut short", Bytes(opaque.begin(), opaque.end() - 20)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = dir.File(std::string(c.Name) + ".png");
+    TMemoryStream(c.File).SaveToFile(file);
+    std::unique_ptr<TBitmap> expected, loaded;
+    const std::string error = ErrorOf([&] { expected = ThroughPicture(file); });
+    EXPECT_EQ(ErrorOf([&] { loaded = LoadSourceBitmap(file); }), error);
+    if (!expected) continue;
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->PixelFormat(), pf24bit);
+    EXPECT_EQ(loaded->Width(), expected->Width());
+    EXPECT_EQ(loaded->Height(), expected->Height());
+    EXPECT_TRUE(std::ranges::equal(loaded->Bits(), expected->Bits()));
+  }
+  TPicture::UnregisterGraphicClass("TPNGObject");
 }
 
 }  // namespace
