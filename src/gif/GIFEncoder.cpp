@@ -140,7 +140,7 @@ void TGIFEncoder::EmitClear() {
 }
 
 // String table.
-TLZWCodeTable::TLZWCodeTable(int Shift) : Shift_(Shift) {
+TLZWCodeTable::TLZWCodeTable(int Shift) {
   try {
     Codes_.assign(size_t{4096} << Shift, 0);
   } catch (const std::bad_alloc&) {

@@ -95,8 +95,10 @@ protected:
 };
 
 // The string table as a direct map: the code of (prefix, pixel) sits at
-// prefix * 2^Shift + pixel, 0 where the string is not in the table (no code
-// below 4 is ever assigned). A clear empties only the entries that were set.
+// pixel * 4096 + prefix, 0 where the string is not in the table (no code below 4
+// is ever assigned). A clear empties only the entries that were set. Pixel-major,
+// because the prefixes looked up close together in time are mostly codes made close
+// together: their entries then share cache lines.
 class TLZWCodeTable {
 public:
   // Shift: bits of the pixel values, so that 2^Shift is above every pixel.
@@ -110,11 +112,10 @@ public:
   void Clear();
 
 private:
-  uint32_t Key(int Prefix, int Pixel) const {
-    return (static_cast<uint32_t>(Prefix) << Shift_) | static_cast<uint32_t>(Pixel);
+  static uint32_t Key(int Prefix, int Pixel) {
+    return (static_cast<uint32_t>(Pixel) << 12) | static_cast<uint32_t>(Prefix);
   }
 
-  int Shift_;
   std::vector<uint16_t> Codes_;
   // The keys set since the last clear: at most one per code.
   std::array<uint32_t, 4096> Used_{};
