@@ -85,6 +85,14 @@ public:
   TColorSet() : Bits_(static_cast<uint64_t*>(std::calloc(size_t{1} << 18, sizeof(uint64_t)))) {
     if (!Bits_) throw EOutOfMemory(SOutOfMemory);
   }
+  // 1 when the colour was not in the set yet, else 0.
+  uint32_t Insert(uint32_t Color) {
+    uint64_t& word = Bits_.get()[Color >> 6];
+    const uint64_t bit = uint64_t{1} << (Color & 63);
+    const uint64_t old = word;
+    word = old | bit;
+    return (old & bit) == 0 ? 1 : 0;
+  }
   // True when the colour was not in the set yet.
   bool Add(uint32_t Color) {
     uint64_t& word = Bits_.get()[Color >> 6];
@@ -172,15 +180,18 @@ void TColorQuantizer::AddRows(std::span<const uint8_t* const> Rows, int Width, i
     TColorSet& set = sets[static_cast<size_t>(Piece)];
     TColorList& first = firsts[static_cast<size_t>(Piece)];
     const auto [begin, end] = RowsOf(Piece, bands, Rows.size());
-    uint32_t previous = 0xFFFFFFFF;
+    // Each row's new colours are gathered without a branch (in a grainy photo
+    // whether the next pixel brings a new colour cannot be guessed), then listed.
+    std::vector<uint32_t> fresh(static_cast<size_t>(Width));
     for (size_t y = begin; y < end; ++y) {
       const uint8_t* p = Rows[y];
+      size_t count = 0;
       for (int x = 0; x < Width; ++x, p += 3) {
         const uint32_t color = p[2] | (p[1] << 8) | (p[0] << 16);
-        if (color == previous) continue;
-        previous = color;
-        if (set.Add(color)) first.Add(color);
+        fresh[count] = color;
+        count += set.Insert(color);
       }
+      for (size_t i = 0; i < count; ++i) first.Add(fresh[i]);
     }
   });
 
