@@ -20,21 +20,36 @@ std::vector<T> ZeroRow(int Size) {
   }
 }
 
-// The Floyd-Steinberg step of one pixel at column element P + Step.
+// One channel of the Floyd-Steinberg step: the value with the error it gets...
+[[gnu::always_inline]] inline int WithError(uint8_t In, int16_t Below, const TFloydSteinbergDitherer::TRunning& Run) {
+  return Clamp255(In + (Below + Run.Ahead + 8) / 16);
+}
+
+// ... and its error handed on to element P of the row below and to the next pixel.
+[[gnu::always_inline]] inline void PassOn(int16_t& Below, TFloydSteinbergDitherer::TRunning& Run, int32_t Error) {
+  Below = static_cast<int16_t>(Run.BelowBehind + 3 * Error);
+  Run.BelowBehind = Run.Below + 5 * Error;
+  Run.Below = Error;
+  Run.Ahead = 7 * Error;
+}
+
+// The Floyd-Steinberg step of one pixel at column element P + Step. The three
+// channels' running errors come apart, so that a caller holding them in locals
+// keeps them in registers: held in an array, each pixel waited on the last one's stores.
 template <class L>
-[[gnu::always_inline]] inline uint8_t FloydSteinbergPixel(L& Lookup, int16_t* const E[3], int P, int Step,
-                                   TFloydSteinbergDitherer::TRunning Run[3], const uint8_t In[3], uint8_t Out[3]) {
-  int v[3];
-  for (int c = 0; c < 3; ++c) v[c] = Clamp255(In[c] + (E[c][P + Step] + Run[c].Ahead + 8) / 16);
-  const uint8_t index = Lookup.Map(static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]),
-                                   static_cast<uint8_t>(v[2]), Out[0], Out[1], Out[2]);
-  for (int c = 0; c < 3; ++c) {
-    const int32_t e = v[c] - Out[c];
-    E[c][P] = static_cast<int16_t>(Run[c].BelowBehind + 3 * e);
-    Run[c].BelowBehind = Run[c].Below + 5 * e;
-    Run[c].Below = e;
-    Run[c].Ahead = 7 * e;
-  }
+[[gnu::always_inline]] inline uint8_t FloydSteinbergPixel(L& Lookup, int16_t* __restrict Er, int16_t* __restrict Eg,
+                                                          int16_t* __restrict Eb, int P, int Step,
+                                                          TFloydSteinbergDitherer::TRunning& R,
+                                                          TFloydSteinbergDitherer::TRunning& G,
+                                                          TFloydSteinbergDitherer::TRunning& B, uint8_t InR, uint8_t InG,
+                                                          uint8_t InB, uint8_t& OutR, uint8_t& OutG, uint8_t& OutB) {
+  const int vr = WithError(InR, Er[P + Step], R), vg = WithError(InG, Eg[P + Step], G),
+            vb = WithError(InB, Eb[P + Step], B);
+  const uint8_t index = Lookup.Map(static_cast<uint8_t>(vr), static_cast<uint8_t>(vg), static_cast<uint8_t>(vb), OutR,
+                                   OutG, OutB);
+  PassOn(Er[P], R, vr - OutR);
+  PassOn(Eg[P], G, vg - OutG);
+  PassOn(Eb[P], B, vb - OutB);
   return index;
 }
 
@@ -96,15 +111,10 @@ TFloydSteinbergDitherer::TFloydSteinbergDitherer(int RowWidth, TColorLookup& Map
 
 uint8_t TFloydSteinbergDitherer::DitherPixel(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G,
                                              uint8_t& B) {
-  int16_t* const e[3] = {Errors_[0].data(), Errors_[1].data(), Errors_[2].data()};
-  const uint8_t in[3] = {Red, Green, Blue};
-  uint8_t out[3];
   const uint8_t index = VisitLookup(*Mapper_, [&](auto& Lookup) {
-    return FloydSteinbergPixel(Lookup, e, Cursor_, Step_, Running_.data(), in, out);
+    return FloydSteinbergPixel(Lookup, Errors_[0].data(), Errors_[1].data(), Errors_[2].data(), Cursor_, Step_,
+                               Running_[0], Running_[1], Running_[2], Red, Green, Blue, R, G, B);
   });
-  R = out[0];
-  G = out[1];
-  B = out[2];
   AdvanceX();
   Cursor_ += Step_;
   return index;
@@ -112,45 +122,21 @@ uint8_t TFloydSteinbergDitherer::DitherPixel(uint8_t Red, uint8_t Green, uint8_t
 
 void TFloydSteinbergDitherer::DitherRow(const uint8_t* Bgr, uint8_t* Indexes) {
   VisitLookup(*Mapper_, [&](auto& Lookup) {
-    // The same steps as FloydSteinbergPixel, with every running error in a register
-    // of its own: held in arrays, each pixel waited on the last one's stores.
-    int16_t* const __restrict er = Errors_[0].data();
-    int16_t* const __restrict eg = Errors_[1].data();
-    int16_t* const __restrict eb = Errors_[2].data();
-    uint8_t* const __restrict indexes = Indexes;
-    int32_t aheadR = Running_[0].Ahead, belowR = Running_[0].Below, behindR = Running_[0].BelowBehind;
-    int32_t aheadG = Running_[1].Ahead, belowG = Running_[1].Below, behindG = Running_[1].BelowBehind;
-    int32_t aheadB = Running_[2].Ahead, belowB = Running_[2].Below, behindB = Running_[2].BelowBehind;
+    int16_t* const er = Errors_[0].data();
+    int16_t* const eg = Errors_[1].data();
+    int16_t* const eb = Errors_[2].data();
+    TRunning red = Running_[0], green = Running_[1], blue = Running_[2];
     const int step = Step_, width = RowWidth_;
     int x = CurrentX_;
     int p = Cursor_;
     for (; x >= 0 && x < width; x += step, p += step) {
       const uint8_t* px = Bgr + 3 * static_cast<size_t>(x);
-      const int vr = Clamp255(px[2] + (er[p + step] + aheadR + 8) / 16);
-      const int vg = Clamp255(px[1] + (eg[p + step] + aheadG + 8) / 16);
-      const int vb = Clamp255(px[0] + (eb[p + step] + aheadB + 8) / 16);
-      uint8_t outR, outG, outB;
-      indexes[x] = Lookup.Map(static_cast<uint8_t>(vr), static_cast<uint8_t>(vg), static_cast<uint8_t>(vb), outR, outG,
-                              outB);
-      const int32_t dr = vr - outR, dg = vg - outG, db = vb - outB;
-      er[p] = static_cast<int16_t>(behindR + 3 * dr);
-      eg[p] = static_cast<int16_t>(behindG + 3 * dg);
-      eb[p] = static_cast<int16_t>(behindB + 3 * db);
-      behindR = belowR + 5 * dr;
-      behindG = belowG + 5 * dg;
-      behindB = belowB + 5 * db;
-      belowR = dr;
-      belowG = dg;
-      belowB = db;
-      aheadR = 7 * dr;
-      aheadG = 7 * dg;
-      aheadB = 7 * db;
+      uint8_t r, g, b;
+      Indexes[x] = FloydSteinbergPixel(Lookup, er, eg, eb, p, step, red, green, blue, px[2], px[1], px[0], r, g, b);
     }
     CurrentX_ = x;
     Cursor_ = p;
-    Running_[0] = {aheadR, belowR, behindR};
-    Running_[1] = {aheadG, belowG, behindG};
-    Running_[2] = {aheadB, belowB, behindB};
+    Running_ = {red, green, blue};
   });
   EndRow();
 }

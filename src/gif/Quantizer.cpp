@@ -94,13 +94,7 @@ public:
     return (old & bit) == 0 ? 1 : 0;
   }
   // True when the colour was not in the set yet.
-  bool Add(uint32_t Color) {
-    uint64_t& word = Bits_.get()[Color >> 6];
-    const uint64_t bit = uint64_t{1} << (Color & 63);
-    if (word & bit) return false;
-    word |= bit;
-    return true;
-  }
+  bool Add(uint32_t Color) { return Insert(Color) != 0; }
 
 private:
   struct TFree {
