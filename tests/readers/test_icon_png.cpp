@@ -1,5 +1,5 @@
 // 256 x 256 icons hold their image as a PNG file: decoded by the PNG reader that
-// start-up gives the icon class, and shown as ImageMagick flattens them onto white.
+// start-up gives the icon class, and shown as ImageMagick flattens the PNG onto white.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +12,50 @@
 namespace colvarin {
 namespace {
 
+void PutLE(std::vector<uint8_t>& Out, uint32_t Value, int Bytes) {
+  for (int i = 0; i < Bytes; ++i) Out.push_back(static_cast<uint8_t>(Value >> (8 * i)));
+}
+
+// A 16 x 16 green entry stored as a 32-bit bitmap: its header, the colour rows
+// bottom up and an AND mask of 16 rows of 4 bytes.
+std::vector<uint8_t> SmallBitmapEntry() {
+  std::vector<uint8_t> dib;
+  PutLE(dib, 40, 4);
+  PutLE(dib, 16, 4);
+  PutLE(dib, 32, 4);  // twice the height: colour and mask
+  PutLE(dib, 1, 2);
+  PutLE(dib, 32, 2);
+  for (int i = 0; i < 6; ++i) PutLE(dib, 0, 4);
+  for (int i = 0; i < 16 * 16; ++i) PutLE(dib, 0xFF008000, 4);
+  dib.insert(dib.end(), 16 * 4, 0);
+  return dib;
+}
+
+// An icon file made by hand around its entries: whatever tool made the PNG, the
+// 256 x 256 entry is a PNG, as the icon format allows.
+std::vector<uint8_t> IconOf(const std::vector<uint8_t>& Small, const std::vector<uint8_t>& Png) {
+  std::vector<uint8_t> ico;
+  PutLE(ico, 0, 2);
+  PutLE(ico, 1, 2);
+  PutLE(ico, 2, 2);
+  const uint32_t first = 6 + 2 * 16;
+  const auto entry = [&](int Size, uint32_t Bytes, uint32_t Offset) {
+    ico.push_back(static_cast<uint8_t>(Size));  // 0 stands for 256
+    ico.push_back(static_cast<uint8_t>(Size));
+    ico.push_back(0);
+    ico.push_back(0);
+    PutLE(ico, 1, 2);
+    PutLE(ico, 32, 2);
+    PutLE(ico, Bytes, 4);
+    PutLE(ico, Offset, 4);
+  };
+  entry(16, static_cast<uint32_t>(Small.size()), first);
+  entry(0, static_cast<uint32_t>(Png.size()), first + static_cast<uint32_t>(Small.size()));
+  ico.insert(ico.end(), Small.begin(), Small.end());
+  ico.insert(ico.end(), Png.begin(), Png.end());
+  return ico;
+}
+
 TEST(IconPng, A256IconIsReadThroughThePngReader) {
   COLVARIN_NEED_ORACLES("convert");
   RegisterPNGObject();
@@ -19,13 +63,11 @@ TEST(IconPng, A256IconIsReadThroughThePngReader) {
   // A gradient under a disc of alpha that fades out towards the edge.
   ASSERT_EQ(test::Run("cd " + dir.Path().string() +
                       " && convert -size 256x256 gradient:orange-navy \\( -size 256x256 radial-gradient:white-black"
-                      " \\) -alpha off -compose copy_opacity -composite big.png"
-                      " && convert -size 16x16 xc:green small.png"
-                      " && convert small.png big.png icon.ico"
-                      " && convert 'icon.ico[1]' -background white -flatten -depth 8 shown.ppm"
-                      " && convert 'icon.ico[1]' -alpha extract -depth 8 alpha.pgm"),
+                      " \\) -alpha off -compose copy_opacity -composite PNG32:big.png"
+                      " && convert big.png -background white -flatten -depth 8 shown.ppm"
+                      " && convert big.png -alpha extract -depth 8 alpha.pgm"),
             0);
-  ASSERT_EQ(test::Run("file " + dir.File("icon.ico") + " | grep -q PNG"), 0) << "ImageMagick wrote a PNG entry";
+  test::WriteBytes(dir.File("icon.ico"), IconOf(SmallBitmapEntry(), test::ReadBytes(dir.File("big.png"))));
   TIcon icon;
   icon.LoadFromFile(dir.File("icon.ico"));
   ASSERT_EQ(icon.Width(), 256);
