@@ -8,7 +8,7 @@
 #include "app/MultipleForm.h"
 #include "app/PrincipalForm.h"
 #include "app/ProposForm.h"
-#include "batch/GIFConversion.h"
+#include "batch/PictureConversion.h"
 #include "platform/Exceptions.h"
 #include "ui/ExTrackBar.h"
 #include "ui/HelpContext.h"
@@ -75,8 +75,8 @@ void TPrincipalForm::ResetSliders() {
 
 std::unique_ptr<TGIFImage> TPrincipalForm::ConvertToResultPane() {
   // The settings are the program's own: octree palette with the system colours,
-  // Floyd-Steinberg, LZW.
-  std::unique_ptr<TGIFImage> gif = MakeGIF(*Image1->Picture().Graphic(), TGIFConversion{});
+  // Floyd-Steinberg, LZW; the pane shows the picture already adjusted.
+  std::unique_ptr<TGIFImage> gif = ConvertPicture(*Image1->Picture().Graphic(), TFileConversion{});
   Image2->Picture().SetGraphic(gif.get());
   return gif;
 }

@@ -8,12 +8,8 @@
 #include <system_error>
 #include <thread>
 
-#include "adjust/ColorAdjuster.h"
 #include "batch/BatchNames.h"
-#include "batch/KeptFrames.h"
 #include "batch/PictureKind.h"
-#include "batch/ResampleBitmap.h"
-#include "batch/SourcePicture.h"
 #include "platform/Exceptions.h"
 
 namespace colvarin {
@@ -26,13 +22,6 @@ std::string Canonical(const std::string& Path) {
   std::error_code ec;
   const fs::path p = fs::weakly_canonical(fs::absolute(Path, ec), ec);
   return ec ? Path : p.string();
-}
-
-std::unique_ptr<TBitmap> ReadSource(const std::string& FileName, TReaderChoice Reader) {
-  if (Reader == TReaderChoice::ExtensionTable) return LoadSourceBitmap(FileName);
-  const std::optional<TPictureKind> kind = PictureKindOf(fs::path(FileName).filename().string());
-  if (!kind) throw EInvalidGraphic(Format(SUnknownExtension, {fs::path(FileName).extension().string()}));
-  return ReadPictureOfKind(FileName, *kind);
 }
 
 }  // namespace
@@ -78,42 +67,6 @@ std::vector<TConvertJob> PlanFolderJobs(const std::string& Source, const std::st
   for (const std::string& name : names)
     jobs.push_back({FixPath(Source + "/" + name), FixPath(Destination + "/" + StripExtension(name) + ".gif"), {}});
   return jobs;
-}
-
-std::unique_ptr<TGIFImage> ConvertToGIF(const TConvertJob& Job, const TFileConversion& Settings,
-                                        const TCoreShare* Cores) {
-  if (Settings.Conversion.KeepFrames)
-    if (std::unique_ptr<TGIFImage> kept = ReadKeptFrames(Job.Input, Settings.Conversion)) return kept;
-  std::unique_ptr<TBitmap> source = ReadSource(Job.Input, Settings.Reader);
-  if (source->Empty()) throw EInvalidGraphic(SInvalidImage);
-  if (Settings.ScalePercent != 100) {
-    auto scaled = std::make_unique<TBitmap>();
-    ResampleBitmap(*source, *scaled, Settings.ScalePercent / 100.0);
-    source = std::move(scaled);
-  }
-  TColorAdjuster adjuster;
-  adjuster.SetMaxThreads(Cores ? Cores->Threads() : 1);
-  adjuster.SetSourceSize(source->Width(), source->Height());
-  adjuster.SetPicBrightness(Settings.Brightness);
-  adjuster.SetPicContrast(Settings.Contrast);
-  adjuster.SetPicSaturation(Settings.Saturation);
-  // Neutral adjustments would copy the source unchanged: convert it as it is.
-  if (!adjuster.Neutral()) {
-    auto adjusted = std::make_unique<TBitmap>();
-    adjuster.ApplyEffects(*source, *adjusted);
-    source = std::move(adjusted);
-  }
-  // Files converted side by side share the cores out, as their adjustments do.
-  TGIFConversion conversion = Settings.Conversion;
-  conversion.Threads = Cores ? Cores->Threads() : 1;
-  // Used up by the conversion: its rows go as they are reduced.
-  std::unique_ptr<TGIFImage> gif = MakeGIF(std::move(source), conversion);
-  if (Settings.Conversion.Optimize) OptimizeForWriting(*gif);
-  return gif;
-}
-
-void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, const TCoreShare* Cores) {
-  SaveGIF(*ConvertToGIF(Job, Settings, Cores), Job.Output);
 }
 
 namespace {
@@ -178,7 +131,7 @@ int RunConvertJobs(std::vector<TConvertJob>& Jobs, const TFileConversion& Settin
         }
         Attempt(job, [&] {
           const TCoreShare::TFile converting(share);
-          gif = ConvertToGIF(job, Settings, &share);
+          gif = ConvertPictureFile(job.Input, Settings, &share);
         });
       }
       if (!gif) {

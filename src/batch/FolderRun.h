@@ -1,5 +1,5 @@
-// Converting picture files to GIF files, one file or several at a time: the one
-// road of the batch window and of colvarin-convert.
+// Converting picture files to GIF files, one file or several at a time: the
+// planning of the batch window's and colvarin-convert's runs, and the workers.
 #pragma once
 
 #include <functional>
@@ -7,23 +7,9 @@
 #include <vector>
 
 #include "batch/CoreShare.h"
-#include "batch/GIFConversion.h"
+#include "batch/PictureConversion.h"
 
 namespace colvarin {
-
-// How a file is read: through the extension table, as the windows load, or by
-// the fixed test on the end of its name that the batch window's run uses.
-enum class TReaderChoice { ExtensionTable, NameEnding };
-
-// What is done to every file of a run.
-struct TFileConversion {
-  TReaderChoice Reader = TReaderChoice::ExtensionTable;
-  int ScalePercent = 100;  // box filter, 0 to 100
-  int Brightness = 0;
-  int Contrast = 0;
-  int Saturation = 0;
-  TGIFConversion Conversion;
-};
 
 enum class TJobOutcome {
   NotRun,          // planned only, or the run stopped before it
@@ -49,14 +35,6 @@ std::vector<TConvertJob> PlanConvertJobs(const std::vector<std::string>& Inputs,
 // name ends in a picture kind, in name order, each written to Destination as
 // its name without extension and dots followed by ".gif".
 std::vector<TConvertJob> PlanFolderJobs(const std::string& Source, const std::string& Destination);
-
-// Reads, scales, adjusts, converts and saves one file; raises on failure. A
-// picture without pixels raises EInvalidGraphic: a GIF of it would be empty.
-// Without a share of the cores the file is converted on the calling thread alone.
-void ConvertFile(const TConvertJob& Job, const TFileConversion& Settings, const TCoreShare* Cores = nullptr);
-// The same up to the GIF to write (its compression may still be left to the writing).
-std::unique_ptr<TGIFImage> ConvertToGIF(const TConvertJob& Job, const TFileConversion& Settings,
-                                        const TCoreShare* Cores = nullptr);
 
 struct TRunEvents {
   // A file is about to be read.

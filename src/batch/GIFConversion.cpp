@@ -1,8 +1,8 @@
 #include "batch/GIFConversion.h"
 
 #include "gif/BestPalette.h"
+#include "batch/SourcePicture.h"
 #include "platform/AtomicFile.h"
-#include "platform/Canvas.h"
 
 namespace colvarin {
 
@@ -17,7 +17,7 @@ std::unique_ptr<TGIFImage> NewGIF(const TGIFConversion& Settings) {
   return gif;
 }
 
-// An opaque 24-bit bitmap: its working bitmap is its copy, and the import and the
+// An opaque 24-bit bitmap: its source bitmap is its copy, and the import and the
 // best palette only read a 24-bit bitmap, so they can take the picture itself.
 const TBitmap* OpaqueTrueColour(const TGraphic& Picture) {
   const auto* source = dynamic_cast<const TBitmap*>(&Picture);
@@ -26,26 +26,11 @@ const TBitmap* OpaqueTrueColour(const TGraphic& Picture) {
 
 }  // namespace
 
-std::unique_ptr<TBitmap> MakeWorkingBitmap(TGraphic& Picture) {
-  auto bitmap = std::make_unique<TBitmap>();
-  // The display holds 32 bits a pixel: an opaque 24-bit picture drawn on it and
-  // converted back is the same picture, so it is copied without the round trip.
-  if (const TBitmap* source = OpaqueTrueColour(Picture)) {
-    bitmap->Assign(source);
-    return bitmap;
-  }
-  bitmap->SetWidth(Picture.Width());
-  bitmap->SetHeight(Picture.Height());
-  bitmap->Canvas().Draw(0, 0, Picture);
-  bitmap->SetPixelFormat(pf24bit);
-  return bitmap;
-}
-
 std::unique_ptr<TGIFImage> MakeGIF(TGraphic& Picture, const TGIFConversion& Settings) {
   std::unique_ptr<TGIFImage> gif = NewGIF(Settings);
   if (Settings.BestPalette) {
     // The import takes the 8-bit result as it is.
-    const std::unique_ptr<TBitmap> bitmap = MakeWorkingBitmap(Picture);
+    const std::unique_ptr<TBitmap> bitmap = SourceBitmapOf(Picture);
     const std::unique_ptr<TBitmap> reduced = ReduceToBestPalette(*bitmap, Settings.DitherKind);
     gif->Assign(reduced.get());
     return gif;
@@ -54,14 +39,14 @@ std::unique_ptr<TGIFImage> MakeGIF(TGraphic& Picture, const TGIFConversion& Sett
     gif->Assign(source);
     return gif;
   }
-  const std::unique_ptr<TBitmap> bitmap = MakeWorkingBitmap(Picture);
+  const std::unique_ptr<TBitmap> bitmap = SourceBitmapOf(Picture);
   gif->Assign(bitmap.get());
   return gif;
 }
 
 std::unique_ptr<TGIFImage> MakeGIF(std::unique_ptr<TBitmap> Picture, const TGIFConversion& Settings) {
   std::unique_ptr<TGIFImage> gif = NewGIF(Settings);
-  std::unique_ptr<TBitmap> bitmap = OpaqueTrueColour(*Picture) ? std::move(Picture) : MakeWorkingBitmap(*Picture);
+  std::unique_ptr<TBitmap> bitmap = OpaqueTrueColour(*Picture) ? std::move(Picture) : SourceBitmapOf(*Picture);
   Picture.reset();
   if (Settings.BestPalette) {
     std::unique_ptr<TBitmap> reduced = ReduceToBestPalette(*bitmap, Settings.DitherKind);

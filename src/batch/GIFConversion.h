@@ -25,16 +25,12 @@ struct TGIFConversion {
   int Threads = 0;
 };
 
-// The working bitmap: made in the display's format at the picture's size, the
-// picture drawn on it at (0, 0) unscaled, then converted to 24 bits.
-std::unique_ptr<TBitmap> MakeWorkingBitmap(TGraphic& Picture);
-
-// A fresh GIF with the conversion's settings, the working bitmap of Picture assigned to it.
+// A fresh GIF with the conversion's settings, its 24-bit source bitmap (SourceBitmapOf) assigned to it.
 std::unique_ptr<TGIFImage> MakeGIF(TGraphic& Picture, const TGIFConversion& Settings = {});
 
 // The same for a picture nobody needs afterwards, used up on the way: an opaque 24-bit
 // bitmap gives its rows back as they are reduced, any other picture is gone once its
-// working bitmap is made. The picture and the GIF's pixels are never held whole together.
+// source bitmap is made. The picture and the GIF's pixels are never held whole together.
 std::unique_ptr<TGIFImage> MakeGIF(std::unique_ptr<TBitmap> Picture, const TGIFConversion& Settings = {});
 
 // Writes the GIF beside FileName first and moves it into place once complete, so a

@@ -8,9 +8,19 @@
 
 namespace colvarin {
 
+namespace {
+
+// A bitmap whose pixels are what it shows: converting its format keeps the picture.
+TBitmap* OpaqueBitmap(TGraphic& Picture) {
+  auto* bitmap = dynamic_cast<TBitmap*>(&Picture);
+  return bitmap && !bitmap->Transparent() ? bitmap : nullptr;
+}
+
+}  // namespace
+
 std::unique_ptr<TBitmap> SourceBitmapOf(TGraphic& Picture) {
   auto bitmap = std::make_unique<TBitmap>();
-  if (auto* source = dynamic_cast<TBitmap*>(&Picture)) {
+  if (TBitmap* source = OpaqueBitmap(Picture)) {
     bitmap->Assign(source);
     bitmap->SetPixelFormat(pf24bit);
     return bitmap;
@@ -23,7 +33,7 @@ std::unique_ptr<TBitmap> SourceBitmapOf(TGraphic& Picture) {
 }
 
 std::unique_ptr<TBitmap> SourceBitmapOf(std::unique_ptr<TGraphic> Picture) {
-  if (auto* source = dynamic_cast<TBitmap*>(Picture.get())) {
+  if (TBitmap* source = OpaqueBitmap(*Picture)) {
     // What Assign would copy, moved instead.
     auto bitmap = std::make_unique<TBitmap>();
     *bitmap = std::move(*source);

@@ -9,10 +9,11 @@
 
 namespace colvarin {
 
-// Any picture as a 24-bit bitmap of its size: bitmaps are converted, every other
-// kind is drawn unscaled on a white 24-bit bitmap (transparent parts stay white;
-// a picture of several frames gives its first). The one rule for the left pane,
-// the converter and the batch run, so all three start from the same pixels.
+// Any picture as a 24-bit bitmap of its size: an opaque bitmap is converted, every
+// other picture (a transparent bitmap too) is drawn unscaled on a white 24-bit
+// bitmap (transparent parts stay white; a picture of several frames gives its
+// first). The one rule for the left pane, the GIF, the converter and the batch
+// run, so all of them start from the same pixels.
 std::unique_ptr<TBitmap> SourceBitmapOf(TGraphic& Picture);
 // The same pixels, from a picture the caller gives up: a bitmap, a JPEG or an opaque
 // 24-bit PNG hands its rows over instead of being copied.

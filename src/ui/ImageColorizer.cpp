@@ -42,17 +42,15 @@ void TImageColorizer::PictureOriginalChanged() {
     Picture_.SetGraphic(static_cast<const TGraphic*>(nullptr));
     return;
   }
-  if (auto* bitmap = dynamic_cast<TBitmap*>(PictureOriginal_.Graphic())) {
-    {
-      // The format change notifies again; one rendering is enough.
-      TFlagGuard busy(Busy_, true);
-      bitmap->SetPixelFormat(pf24bit);
-      Picture_.SetGraphic(bitmap);
-    }
+  if (auto* bitmap = dynamic_cast<TBitmap*>(PictureOriginal_.Graphic()); bitmap && bitmap->PixelFormat() == pf24bit) {
+    // Already a source bitmap (one this view made, say): shown as it is.
+    TFlagGuard busy(Busy_, true);
+    Picture_.SetGraphic(bitmap);
   } else {
     TFlagGuard busy(Busy_, true);
-    // A JPEG's or an opaque PNG's rows are handed over, not drawn onto a copy; the
-    // displayed picture is the one copy made.
+    // The source becomes its 24-bit bitmap by the conversion's own rule; a bitmap's,
+    // a JPEG's or an opaque PNG's rows are handed over, not drawn onto a copy, so
+    // the displayed picture is the one copy made.
     std::unique_ptr<TBitmap> work = SourceBitmapOf(PictureOriginal_.ReleaseGraphic());
     Picture_.SetGraphic(work.get());
     // What a copy of the displayed picture would carry: its transparency follows the view.

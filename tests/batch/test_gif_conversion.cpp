@@ -3,6 +3,7 @@
 #include <random>
 
 #include "batch/GIFConversion.h"
+#include "batch/SourcePicture.h"
 #include "platform/Canvas.h"
 #include "platform/Stream.h"
 
@@ -32,7 +33,7 @@ TBitmap DrawnOnTheDisplay(TGraphic& Picture) {
 TEST(GIFConversion, WorkingBitmapIsThePictureAsTheDisplayShowsIt) {
   for (TPixelFormat f : {pf24bit, pf8bit, pf15bit, pf32bit}) {
     TBitmap picture = RandomPicture(f);
-    const std::unique_ptr<TBitmap> working = MakeWorkingBitmap(picture);
+    const std::unique_ptr<TBitmap> working = SourceBitmapOf(picture);
     const TBitmap expected = DrawnOnTheDisplay(picture);
     ASSERT_EQ(working->PixelFormat(), pf24bit);
     ASSERT_EQ(working->Width(), 23);
@@ -45,7 +46,7 @@ TEST(GIFConversion, TransparentPicturesAreDrawnOnWhite) {
   TBitmap picture = RandomPicture(pf24bit);
   picture.SetTransparentColor(picture.Pixel(3, 3));
   picture.SetTransparent(true);
-  const std::unique_ptr<TBitmap> working = MakeWorkingBitmap(picture);
+  const std::unique_ptr<TBitmap> working = SourceBitmapOf(picture);
   EXPECT_EQ(working->Pixel(3, 3), clWhite);
 }
 

@@ -7,22 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "adjust/ColorAdjuster.h"
-#include "batch/GIFConversion.h"
-#include "batch/SourcePicture.h"
+#include "batch/PictureConversion.h"
+#include "platform/Stream.h"
 
 namespace colvarin::test {
 
 inline std::vector<uint8_t> ConvertedBytes(const std::string& FileName, int Brightness, int Contrast, int Saturation) {
-  const std::unique_ptr<TBitmap> source = LoadSourceBitmap(FileName);
-  TColorAdjuster adjuster;
-  adjuster.SetPicBrightness(Brightness);
-  adjuster.SetPicContrast(Contrast);
-  adjuster.SetPicSaturation(Saturation);
-  TBitmap adjusted;
-  adjuster.ApplyEffects(*source, adjusted);
+  TFileConversion settings;
+  settings.Brightness = Brightness;
+  settings.Contrast = Contrast;
+  settings.Saturation = Saturation;
   TMemoryStream bytes;
-  MakeGIF(adjusted)->SaveToStream(bytes);
+  ConvertPictureFile(FileName, settings)->SaveToStream(bytes);
   return bytes.Data();
 }
 

@@ -1,0 +1,89 @@
+#include "batch/PictureConversion.h"
+
+#include <filesystem>
+
+#include "adjust/ColorAdjuster.h"
+#include "batch/KeptFrames.h"
+#include "batch/PictureKind.h"
+#include "batch/ResampleBitmap.h"
+#include "batch/SourcePicture.h"
+#include "platform/Exceptions.h"
+
+namespace colvarin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file's share of the cores, or what the settings ask for when it runs alone.
+int ThreadsOf(const TFileConversion& Settings, const TCoreShare* Cores) {
+  return Cores ? Cores->Threads() : Settings.Conversion.Threads;
+}
+
+// Neither scaled nor adjusted: the picture goes to the GIF as it is.
+bool Unchanged(const TFileConversion& Settings) {
+  return Settings.ScalePercent == 100 && Settings.Brightness == 0 && Settings.Contrast == 0 &&
+         Settings.Saturation == 0;
+}
+
+TGIFConversion GIFSettings(const TFileConversion& Settings, const TCoreShare* Cores) {
+  // Files converted side by side share the cores out, as their adjustments do.
+  TGIFConversion conversion = Settings.Conversion;
+  conversion.Threads = ThreadsOf(Settings, Cores);
+  return conversion;
+}
+
+std::unique_ptr<TGIFImage> Finished(std::unique_ptr<TGIFImage> GIF, const TFileConversion& Settings) {
+  if (Settings.Conversion.Optimize) OptimizeForWriting(*GIF);
+  return GIF;
+}
+
+}  // namespace
+
+std::unique_ptr<TBitmap> ReadSourcePicture(const std::string& FileName, TReaderChoice Reader) {
+  if (Reader == TReaderChoice::ExtensionTable) return LoadSourceBitmap(FileName);
+  const std::optional<TPictureKind> kind = PictureKindOf(fs::path(FileName).filename().string());
+  if (!kind) throw EInvalidGraphic(Format(SUnknownExtension, {fs::path(FileName).extension().string()}));
+  return ReadPictureOfKind(FileName, *kind);
+}
+
+std::unique_ptr<TGIFImage> ConvertPicture(std::unique_ptr<TBitmap> Picture, const TFileConversion& Settings,
+                                          const TCoreShare* Cores) {
+  if (Picture->Empty()) throw EInvalidGraphic(SInvalidImage);
+  if (Settings.ScalePercent != 100) {
+    auto scaled = std::make_unique<TBitmap>();
+    ResampleBitmap(*Picture, *scaled, Settings.ScalePercent / 100.0);
+    Picture = std::move(scaled);
+  }
+  TColorAdjuster adjuster;
+  if (const int threads = ThreadsOf(Settings, Cores); threads > 0) adjuster.SetMaxThreads(threads);
+  adjuster.SetSourceSize(Picture->Width(), Picture->Height());
+  adjuster.SetPicBrightness(Settings.Brightness);
+  adjuster.SetPicContrast(Settings.Contrast);
+  adjuster.SetPicSaturation(Settings.Saturation);
+  // Neutral adjustments would copy the picture unchanged: convert it as it is.
+  if (!adjuster.Neutral()) {
+    auto adjusted = std::make_unique<TBitmap>();
+    adjuster.ApplyEffects(*Picture, *adjusted);
+    Picture = std::move(adjusted);
+  }
+  // Used up by the conversion: its rows go as they are reduced.
+  return Finished(MakeGIF(std::move(Picture), GIFSettings(Settings, Cores)), Settings);
+}
+
+std::unique_ptr<TGIFImage> ConvertPicture(TGraphic& Picture, const TFileConversion& Settings,
+                                          const TCoreShare* Cores) {
+  if (Picture.Empty()) throw EInvalidGraphic(SInvalidImage);
+  // Nothing to scale or adjust: the GIF reads the picture without a copy of it.
+  if (Unchanged(Settings)) return Finished(MakeGIF(Picture, GIFSettings(Settings, Cores)), Settings);
+  return ConvertPicture(SourceBitmapOf(Picture), Settings, Cores);
+}
+
+std::unique_ptr<TGIFImage> ConvertPictureFile(const std::string& FileName, const TFileConversion& Settings,
+                                              const TCoreShare* Cores) {
+  if (Settings.Conversion.KeepFrames)
+    if (std::unique_ptr<TGIFImage> kept = ReadKeptFrames(FileName, Settings.Conversion)) return kept;
+  return ConvertPicture(ReadSourcePicture(FileName, Settings.Reader), Settings, Cores);
+}
+
+}  // namespace colvarin
