@@ -30,7 +30,7 @@ TQuickReportImage::TQuickReportImage() : PrinterFactory_(DefaultPrinter) {
 void TQuickReportImage::Print() {
   const std::unique_ptr<QPrinter> printer = PrinterFactory_();
   if (!printer) throw EPrinter(SNoDefaultPrinter);
-  PrintTo(*printer);
+  PrintReport(*printer, [this](QPrinter& Printer) { PrintTo(Printer); });
 }
 
 void TQuickReportImage::PrintTo(QPrinter& Printer) {

@@ -16,4 +16,9 @@ std::unique_ptr<QPrinter> DefaultPrinter();
 
 using TPrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
 
+// Draws the pages on the printer. A printer that writes a file (PDF) gets them
+// straight; a queue of the print system gets them as a PDF job whose refusal,
+// like a missing or stopped queue, raises EPrinter with the system's reason.
+void PrintReport(QPrinter& Printer, const std::function<void(QPrinter&)>& DrawPages);
+
 }  // namespace colvarin
