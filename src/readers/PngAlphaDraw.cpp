@@ -2,22 +2,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/AlphaBlend.h"
 #include "platform/Canvas.h"
 #include "platform/IndexUnpack.h"
 #include "readers/PngObject.h"
 
 namespace colvarin {
-
-namespace {
-
-inline void Blend(uint8_t* Target, uint8_t B, uint8_t G, uint8_t R, unsigned A) {
-  const unsigned inverse = 255 - A;
-  Target[0] = static_cast<uint8_t>((B * A + inverse * Target[0] + 255) >> 8);
-  Target[1] = static_cast<uint8_t>((G * A + inverse * Target[1] + 255) >> 8);
-  Target[2] = static_cast<uint8_t>((R * A + inverse * Target[2] + 255) >> 8);
-}
-
-}  // namespace
 
 void TPNGObject::DrawAlphaBlended(TCanvas& Canvas, const TRect& Rect) const {
   const TChunkIHDR& h = *Header();
@@ -61,14 +51,14 @@ void TPNGObject::DrawAlphaBlended(TCanvas& Canvas, const TRect& Rect) const {
       uint8_t* t = dst + 4 * x;
       if (type == COLOR_RGBALPHA) {
         const uint8_t* p = src + 3 * sx;
-        Blend(t, p[0], p[1], p[2], alpha[sx]);
+        BlendPixel(t, p[0], p[1], p[2], alpha[sx]);
       } else if (type == COLOR_GRAYSCALEALPHA) {
-        Blend(t, src[sx], src[sx], src[sx], alpha[sx]);
+        BlendPixel(t, src[sx], src[sx], src[sx], alpha[sx]);
       } else {
         const int index = static_cast<int>(IndexAt(image.Row(sy), static_cast<size_t>(sx), bits));
         if (index >= entries) throw EPngError(EPngErrorText);
         const TPaletteEntry& e = (*palette)[index];
-        Blend(t, e.peBlue, e.peGreen, e.peRed, trns ? trns->Values()[static_cast<size_t>(index)] : 255);
+        BlendPixel(t, e.peBlue, e.peGreen, e.peRed, trns ? trns->Values()[static_cast<size_t>(index)] : 255);
       }
     }
   }

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <algorithm>
 
+#include "platform/AlphaBlend.h"
 #include "platform/Bitmap.h"
 #include "platform/Stream.h"
 #include "ui/BitmapImage.h"
@@ -31,8 +32,23 @@ QImage ImageFromBmp(const TClipboardData& Data) {
   return BitmapToImage(bitmap);
 }
 
+// Another program's picture with alpha, composed onto white as an opened PNG is.
+TBitmap OpaqueOnWhite(const QImage& Image) {
+  const QImage argb = Image.convertToFormat(QImage::Format_ARGB32);
+  TBitmap bitmap(argb.width(), argb.height(), pf24bit);
+  for (int y = 0; y < argb.height(); ++y) {
+    const uint8_t* src = argb.constScanLine(y);
+    uint8_t* dst = bitmap.ScanLine(y);
+    for (int x = 0; x < argb.width(); ++x, src += 4, dst += 3) {
+      dst[0] = dst[1] = dst[2] = 255;
+      BlendPixel(dst, src[0], src[1], src[2], src[3]);
+    }
+  }
+  return bitmap;
+}
+
 TClipboardData BmpFromImage(const QImage& Image) {
-  TBitmap bitmap = ImageToBitmap(Image);
+  TBitmap bitmap = Image.hasAlphaChannel() ? OpaqueOnWhite(Image) : ImageToBitmap(Image);
   if (bitmap.PixelFormat() != pf24bit) bitmap.SetPixelFormat(pf24bit);
   TMemoryStream stream;
   WriteBmp(stream, bitmap);

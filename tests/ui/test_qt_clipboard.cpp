@@ -8,7 +8,10 @@
 #include <QMimeData>
 
 #include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+#include "platform/Picture.h"
 #include "platform/Stream.h"
+#include "support/TestSupport.h"
 
 namespace colvarin {
 namespace {
@@ -86,6 +89,32 @@ TEST(QtClipboardTest, ForeignContentWithoutAPictureOffersNoBitmap) {
   const std::optional<TClipboardData> data = backend.GetData(CF_BITMAP);
   ASSERT_TRUE(data.has_value());
   EXPECT_EQ(FromBmp(*data).Pixel(1, 1), RGB(0, 255, 0));
+}
+
+TEST(QtClipboardTest, AnotherProgramsPictureWithAlphaIsComposedOntoWhiteAsAnOpenedPngIs) {
+  // Transparent black, half-transparent red, a quarter-opaque blue, opaque green.
+  QImage picture(4, 1, QImage::Format_ARGB32);
+  picture.setPixelColor(0, 0, QColor(0, 0, 0, 0));
+  picture.setPixelColor(1, 0, QColor(255, 0, 0, 128));
+  picture.setPixelColor(2, 0, QColor(0, 0, 255, 64));
+  picture.setPixelColor(3, 0, QColor(0, 160, 0, 255));
+  test::TempDir dir;
+  const std::string png = dir.File("alpha.png");
+  ASSERT_TRUE(picture.save(QString::fromStdString(png), "PNG"));
+  TPicture opened;
+  opened.LoadFromFile(png);
+  TBitmap shown(4, 1, pf24bit);
+  shown.Canvas().Draw(0, 0, *opened.Graphic());
+
+  // What Qt hands over for another program's image/png.
+  QGuiApplication::clipboard()->setImage(QImage(QString::fromStdString(png)));
+  TQtClipboardBackend backend;
+  const std::optional<TClipboardData> data = backend.GetData(CF_BITMAP);
+  ASSERT_TRUE(data.has_value());
+  const TBitmap pasted = FromBmp(*data);
+  EXPECT_EQ(pasted.Pixel(0, 0), clWhite);
+  EXPECT_EQ(pasted.Pixel(1, 0), RGB(255, 127, 127));
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(pasted.Pixel(x, 0), shown.Pixel(x, 0)) << "pixel " << x;
 }
 
 }  // namespace
