@@ -190,6 +190,12 @@ void TGIFImage::ChargeLoadPixels(int64_t Pixels, int Width, int Height, TStream&
   if (LoadPixelBudget_ >= 0) LoadPixelBudget_ -= Pixels;
 }
 
+std::optional<TPictureDimensions> TGIFImage::ReadDimensions(TStream& Stream) {
+  TGIFHeader header(this);
+  header.LoadFromStream(Stream);
+  return TPictureDimensions{header.LogicalScreen.ScreenWidth, header.LogicalScreen.ScreenHeight};
+}
+
 void TGIFImage::LoadFromStream(TStream& Stream) {
   Progress(this, TProgressStage::psStarting, 0, false, TRect{}, sLoading);
   try {

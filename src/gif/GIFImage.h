@@ -61,6 +61,8 @@ public:
   bool ShouldDither() const;
 
   void LoadFromStream(TStream& Stream) override;
+  // The logical screen, which is the picture's size.
+  std::optional<TPictureDimensions> ReadDimensions(TStream& Stream) override;
   void SaveToStream(TStream& Stream) override;
   void LoadFromClipboardFormat(TClipboardFormat Format, const TClipboardData* Data,
                                const TPalette* Palette) override;

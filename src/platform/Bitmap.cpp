@@ -335,6 +335,8 @@ void TBitmap::LoadFromStream(TStream& Stream) {
   SetPaletteModified(GetPalette() != nullptr);
 }
 
+std::optional<TPictureDimensions> TBitmap::ReadDimensions(TStream& Stream) { return ReadBmpDimensions(Stream); }
+
 void TBitmap::SaveToStream(TStream& Stream) { WriteBmp(Stream, *this); }
 
 void TBitmap::LoadFromClipboardFormat(TClipboardFormat Format, const TClipboardData* Data, const TPalette*) {

@@ -101,6 +101,7 @@ public:
 
   void Assign(const TPersistent* Source) override;
   void LoadFromStream(TStream& Stream) override;
+  std::optional<TPictureDimensions> ReadDimensions(TStream& Stream) override;
   void SaveToStream(TStream& Stream) override;
   void LoadFromClipboardFormat(TClipboardFormat Format, const TClipboardData* Data,
                                const TPalette* Palette) override;
@@ -141,6 +142,8 @@ void ConvertPixelFormat(const TBitmap& Source, TBitmap& Target, TPixelFormat For
 
 // Windows bitmap files: reading every common variant, writing the bitmap's own format.
 void ReadBmp(TStream& Stream, TBitmap& Bitmap);
+// The size ReadBmp would give, from the headers alone, with its errors.
+TPictureDimensions ReadBmpDimensions(TStream& Stream);
 // Reads a bitmap from an information header on (no file header), as inside icons and the clipboard.
 // Height is the picture's height when the header's one covers more (icons store twice the height).
 void ReadDib(TStream& Stream, int64_t DibSize, TBitmap& Bitmap, int HeightOverride = 0);

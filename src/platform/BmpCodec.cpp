@@ -219,15 +219,33 @@ void ReadPixels(TStream& Stream, const DibHeader& h, TBitmap& Bitmap, int64_t En
   }
 }
 
-void ReadDibAt(TStream& Stream, int64_t PixelOffset, int64_t End, TBitmap& Bitmap, int HeightOverride) {
+// The header with every check that needs no pixel.
+DibHeader ReadCheckedHeader(TStream& Stream) {
   DibHeader h = ReadHeader(Stream);
   if (h.Width <= 0 || h.Height <= 0 || h.Width > kMaxDimension) Invalid();
   if (h.CoreTable && (h.BitCount != 1 && h.BitCount != 4 && h.BitCount != 8 && h.BitCount != 24)) Invalid();
+  if ((h.Compression == BI_RLE8 || h.Compression == BI_RLE4) && h.TopDown) Invalid();
+  TargetFormat(h);
+  return h;
+}
+
+// The file header: where the pixels start, counted from the file's start (0: right after the tables).
+int64_t ReadFileHeader(TStream& Stream) {
+  const int64_t start = Stream.Position();
+  std::array<uint8_t, 14> fileHeader{};
+  if (Stream.Size() - start < 14 + 12) Invalid();
+  Stream.ReadBuffer(fileHeader.data(), 14);
+  if (fileHeader[0] != 'B' || fileHeader[1] != 'M') Invalid();
+  const uint32_t offBits = LoadLE32(fileHeader, 10);
+  return offBits == 0 ? 0 : start + offBits;
+}
+
+void ReadDibAt(TStream& Stream, int64_t PixelOffset, int64_t End, TBitmap& Bitmap, int HeightOverride) {
+  DibHeader h = ReadCheckedHeader(Stream);
   if (HeightOverride > 0) {
     if (HeightOverride > h.Height) Invalid();
     h.Height = HeightOverride;
   }
-  if ((h.Compression == BI_RLE8 || h.Compression == BI_RLE4) && h.TopDown) Invalid();
   TBitmap result(0, 0, TargetFormat(h));
   ReadColorTable(Stream, h, result);
   // Deeper pictures may carry a colour table too (a display hint). Inside a file the pixel
@@ -254,17 +272,21 @@ void ReadDibAt(TStream& Stream, int64_t PixelOffset, int64_t End, TBitmap& Bitma
 }  // namespace
 
 void ReadBmp(TStream& Stream, TBitmap& Bitmap) {
-  const int64_t start = Stream.Position();
-  const int64_t end = Stream.Size();
-  std::array<uint8_t, 14> fileHeader{};
-  if (end - start < 14 + 12) Invalid();
-  Stream.ReadBuffer(fileHeader.data(), 14);
-  if (fileHeader[0] != 'B' || fileHeader[1] != 'M') Invalid();
-  const uint32_t offBits = LoadLE32(fileHeader, 10);
+  const int64_t pixelOffset = ReadFileHeader(Stream);
   try {
-    ReadDibAt(Stream, offBits == 0 ? 0 : start + offBits, end, Bitmap, 0);
+    ReadDibAt(Stream, pixelOffset, Stream.Size(), Bitmap, 0);
   } catch (const EReadError&) {
     Invalid();  // a header cut short is a damaged picture, not a stream failure
+  }
+}
+
+TPictureDimensions ReadBmpDimensions(TStream& Stream) {
+  ReadFileHeader(Stream);
+  try {
+    const DibHeader h = ReadCheckedHeader(Stream);
+    return {h.Width, h.Height};
+  } catch (const EReadError&) {
+    Invalid();
   }
 }
 

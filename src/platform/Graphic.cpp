@@ -9,6 +9,8 @@ void TGraphic::LoadFromFile(const std::string& FileName) {
   LoadFromStream(stream);
 }
 
+std::optional<TPictureDimensions> TGraphic::ReadDimensions(TStream&) { return std::nullopt; }
+
 void TGraphic::SaveToFile(const std::string& FileName) {
   TFileStream stream(FileName, fmCreate);
   SaveToStream(stream);

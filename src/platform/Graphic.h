@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@
 namespace colvarin {
 
 class TCanvas;
+
+struct TPictureDimensions {
+  int Width;
+  int Height;
+  bool operator==(const TPictureDimensions&) const = default;
+};
 
 class TGraphic : public TPersistent {
 public:
@@ -36,6 +43,10 @@ public:
   bool Empty() const { return GetEmpty(); }
 
   virtual void LoadFromStream(TStream& Stream) = 0;
+  // The width and height LoadFromStream would give, from the header alone: nothing is
+  // decoded or kept, and a damaged header raises what LoadFromStream raises. Nothing
+  // when the class cannot tell. The stream is left somewhere past the header.
+  virtual std::optional<TPictureDimensions> ReadDimensions(TStream& Stream);
   virtual void SaveToStream(TStream& Stream) = 0;
   virtual void LoadFromFile(const std::string& FileName);
   virtual void SaveToFile(const std::string& FileName);

@@ -188,7 +188,17 @@ void TIcon::Draw(TCanvas& Canvas, const TRect& Rect) {
   Canvas.StretchBlt(Rect, *Color_, Bounds(0, 0, Color_->Width(), Color_->Height()), cmSrcCopy, Mask_.get());
 }
 
-void TIcon::LoadFromStream(TStream& Stream) {
+namespace {
+
+// The directory read and the image to load chosen, with the bytes from the icon's start
+// to the end of its last image.
+struct TIconChoice {
+  std::vector<uint8_t> File;
+  IconImage Best;
+  bool IsPng = false;
+};
+
+TIconChoice ChooseImage(TStream& Stream) {
   const int64_t start = Stream.Position();
   const int64_t available = Stream.Remaining();
   if (available < kDirectoryBytes) InvalidIcon();
@@ -242,11 +252,24 @@ void TIcon::LoadFromStream(TStream& Stream) {
     }
   }
   if (!best) InvalidIcon();
+  return {std::move(file), *best, bestIsPng};
+}
 
-  const std::span<const uint8_t> dib(file.data() + best->Offset, static_cast<size_t>(best->Size));
+}  // namespace
+
+std::optional<TPictureDimensions> TIcon::ReadDimensions(TStream& Stream) {
+  const TIconChoice choice = ChooseImage(Stream);
+  return TPictureDimensions{choice.Best.Width, choice.Best.Height};
+}
+
+void TIcon::LoadFromStream(TStream& Stream) {
+  const int64_t start = Stream.Position();
+  const TIconChoice choice = ChooseImage(Stream);
+  const IconImage* best = &choice.Best;
+  const std::span<const uint8_t> dib(choice.File.data() + best->Offset, static_cast<size_t>(best->Size));
   auto color = std::make_unique<TBitmap>();
   std::unique_ptr<TBitmap> mask;
-  if (bestIsPng) {
+  if (choice.IsPng) {
     DecodePngImage(dib, color, mask);
     if (color->Width() != best->Width || color->Height() != best->Height) InvalidIcon();
   } else {
@@ -258,7 +281,7 @@ void TIcon::LoadFromStream(TStream& Stream) {
     mask = ReadMask(dib, *best);
     if (UsesAlpha(*color)) BlendOntoWhite(color, mask);
   }
-  Stream.SetPosition(start + end);
+  Stream.SetPosition(start + static_cast<int64_t>(choice.File.size()));
 
   Color_ = std::move(color);
   Mask_ = std::move(mask);

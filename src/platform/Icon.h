@@ -40,6 +40,8 @@ public:
   // Images with an alpha channel are kept as the desktop shows them on white:
   // blended, with only the fully transparent pixels in the mask.
   void LoadFromStream(TStream& Stream) override;
+  // The image LoadFromStream would choose.
+  std::optional<TPictureDimensions> ReadDimensions(TStream& Stream) override;
   // Writes a file of one image: the colour image and the AND mask.
   void SaveToStream(TStream& Stream) override;
   void Assign(const TPersistent* Source) override;

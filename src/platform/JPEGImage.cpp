@@ -94,6 +94,17 @@ void CmykRowToBgr(std::span<const uint8_t> Cmyk, uint8_t* Bgr, bool Inverted) {
 
 }  // namespace
 
+TPictureDimensions ReadJpegDimensions(std::span<const uint8_t> Data) {
+  Decompressor d;
+  jpeg_decompress_struct& cinfo = d.cinfo;
+  if (!d.Guarded([&] {
+        jpeg_mem_src(&cinfo, Data.data(), static_cast<unsigned long>(Data.size()));
+        jpeg_read_header(&cinfo, TRUE);
+      }))
+    d.Fail();
+  return {static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)};
+}
+
 void DecodeJpeg(std::span<const uint8_t> Data, TBitmap& Bitmap, bool* Grayscale, bool* Progressive) {
   Decompressor d;
   jpeg_decompress_struct& cinfo = d.cinfo;
@@ -159,12 +170,25 @@ void TJPEGImage::Draw(TCanvas& Canvas, const TRect& Rect) {
   Canvas.StretchBlt(Rect, *Bitmap_, Bounds(0, 0, Bitmap_->Width(), Bitmap_->Height()), Canvas.CopyMode);
 }
 
-void TJPEGImage::LoadFromStream(TStream& Stream) {
+namespace {
+
+std::vector<uint8_t> ReadJpegFile(TStream& Stream) {
   const int64_t size = Stream.Remaining();
   if (size <= 0) throw EJPEG("Empty input file");
   if (static_cast<uint64_t>(size) > static_cast<uint64_t>(kMaxBitmapBytes)) throw EOutOfMemory(SOutOfMemory);
   std::vector<uint8_t> data = AllocateBytes(size);
   Stream.ReadBuffer(data.data(), size);
+  return data;
+}
+
+}  // namespace
+
+std::optional<TPictureDimensions> TJPEGImage::ReadDimensions(TStream& Stream) {
+  return ReadJpegDimensions(ReadJpegFile(Stream));
+}
+
+void TJPEGImage::LoadFromStream(TStream& Stream) {
+  std::vector<uint8_t> data = ReadJpegFile(Stream);
   auto bitmap = std::make_unique<TBitmap>();
   bool grayscale = false, progressive = false;
   DecodeJpeg(data, *bitmap, &grayscale, &progressive);

@@ -39,6 +39,7 @@ public:
 
   // Reads the rest of the stream as one JPEG file and decodes it; EJPEG when libjpeg refuses it.
   void LoadFromStream(TStream& Stream) override;
+  std::optional<TPictureDimensions> ReadDimensions(TStream& Stream) override;
   void SaveToStream(TStream& Stream) override;
   void Assign(const TPersistent* Source) override;
 
@@ -60,6 +61,8 @@ private:
   bool Progressive_ = false;
 };
 
+// The size of the picture the JPEG bytes code, from the markers up to the frame header.
+TPictureDimensions ReadJpegDimensions(std::span<const uint8_t> Data);
 // Decodes JPEG bytes into a pf24bit bitmap; Grayscale and Progressive tell what the file held.
 void DecodeJpeg(std::span<const uint8_t> Data, TBitmap& Bitmap, bool* Grayscale = nullptr,
                 bool* Progressive = nullptr);

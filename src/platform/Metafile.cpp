@@ -134,6 +134,14 @@ void TMetafile::SetHeight(int Value) {
   Changed();
 }
 
+std::optional<TPictureDimensions> TMetafile::ReadDimensions(TStream& Stream) {
+  // A metafile's size may come from its records (the window extent); reading them is
+  // reading the file, which holds no pixels.
+  TMetafile probe;
+  probe.LoadFromStream(Stream);
+  return TPictureDimensions{probe.Width(), probe.Height()};
+}
+
 void TMetafile::LoadFromStream(TStream& Stream) {
   const int64_t available = Stream.Remaining();
   if (available < 8) InvalidMetafile();

@@ -41,6 +41,7 @@ public:
   // Reads one metafile from the stream's position; EInvalidGraphic "Le métafichier n'est pas valide"
   // when the header is not a metafile's or the records do not fit the stream.
   void LoadFromStream(TStream& Stream) override;
+  std::optional<TPictureDimensions> ReadDimensions(TStream& Stream) override;
   // An enhanced metafile as it is; a Windows metafile always with a placeable header.
   void SaveToStream(TStream& Stream) override;
   void Assign(const TPersistent* Source) override;

@@ -79,13 +79,25 @@ void TOleGraphic::SetHeight(int Value) {
 const TPalette* TOleGraphic::GetPalette() const { return Graphic_ ? Graphic_->GetPalette() : nullptr; }
 bool TOleGraphic::GetTransparent() const { return Graphic_ && Graphic_->Transparent(); }
 
-void TOleGraphic::LoadFromStream(TStream& Stream) {
+namespace {
+
+// The class the picture's first bytes name; the stream is left where it was.
+std::unique_ptr<TGraphic> CreateForContent(TStream& Stream) {
   const int64_t start = Stream.Position();
   uint8_t head[kSniffBytes] = {};
   const int64_t got = Stream.Read(head, static_cast<int64_t>(kSniffBytes));
   Stream.SetPosition(start);
-  std::unique_ptr<TGraphic> graphic =
-      CreateFor(SniffPicture(std::span<const uint8_t>(head, static_cast<size_t>(std::max<int64_t>(got, 0)))));
+  return CreateFor(SniffPicture(std::span<const uint8_t>(head, static_cast<size_t>(std::max<int64_t>(got, 0)))));
+}
+
+}  // namespace
+
+std::optional<TPictureDimensions> TOleGraphic::ReadDimensions(TStream& Stream) {
+  return CreateForContent(Stream)->ReadDimensions(Stream);
+}
+
+void TOleGraphic::LoadFromStream(TStream& Stream) {
+  std::unique_ptr<TGraphic> graphic = CreateForContent(Stream);
   graphic->OnProgress = OnProgress;
   graphic->LoadFromStream(Stream);
   graphic->OnChange = [this](TObject*) { Changed(this); };

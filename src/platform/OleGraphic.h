@@ -36,6 +36,7 @@ public:
 
   // Recognises BMP, JPEG, GIF, ICO, WMF and EMF; anything else raises EInvalidGraphic.
   void LoadFromStream(TStream& Stream) override;
+  std::optional<TPictureDimensions> ReadDimensions(TStream& Stream) override;
   void SaveToStream(TStream& Stream) override;
   void Assign(const TPersistent* Source) override;
 

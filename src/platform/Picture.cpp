@@ -96,6 +96,15 @@ void TPicture::LoadFromFile(const std::string& FileName) {
   SetGraphic(std::move(graphic));
 }
 
+std::optional<TPictureDimensions> TPicture::ReadDimensionsFromFile(const std::string& FileName) {
+  const std::string ext = FileExtension(FileName);
+  const std::optional<TFileFormat> format = FindFileFormat(ext);
+  if (!format) throw EInvalidGraphic(Format(SUnknownExtension, {ext}));
+  std::unique_ptr<TGraphic> graphic = format->GraphicClass.Create();
+  TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
+  return graphic->ReadDimensions(stream);
+}
+
 void TPicture::SaveToFile(const std::string& FileName) {
   if (Graphic_) Graphic_->SaveToFile(FileName);
 }

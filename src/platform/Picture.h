@@ -59,6 +59,9 @@ public:
   // EInvalidGraphic before the file is opened.
   void LoadFromFile(const std::string& FileName);
   void SaveToFile(const std::string& FileName);
+  // The size of the picture in the file, read from its header by the class LoadFromFile
+  // would pick; nothing when that class cannot tell before decoding.
+  static std::optional<TPictureDimensions> ReadDimensionsFromFile(const std::string& FileName);
   void LoadFromClipboardFormat(TClipboardFormat Format, const TClipboardData* Data,
                                const TPalette* Palette);
   void SaveToClipboardFormat(TClipboardFormat& Format, TClipboardData& Data,

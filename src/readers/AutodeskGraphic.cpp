@@ -9,13 +9,27 @@
 
 namespace colvarin {
 
-void TAutodeskGraphic::LoadFromStream(TStream& Stream) {
-  FreeImage();
+namespace {
+
+TAutodeskHeader ReadHeader(TStream& Stream) {
   std::array<uint8_t, TAutodeskHeader::kSize> raw;
   Stream.ReadBuffer(raw);
   TAutodeskHeader header;
   header.Read(raw);
   if (header.Magic != kAutodeskOldStyleMagic) throw Exception(SAutodeskOldStyleOnly);
+  return header;
+}
+
+}  // namespace
+
+std::optional<TPictureDimensions> TAutodeskGraphic::ReadDimensions(TStream& Stream) {
+  const TAutodeskHeader header = ReadHeader(Stream);
+  return TPictureDimensions{header.Width, header.Height};
+}
+
+void TAutodeskGraphic::LoadFromStream(TStream& Stream) {
+  FreeImage();
+  const TAutodeskHeader header = ReadHeader(Stream);
   const int width = header.Width, height = header.Height;
 
   // Six-bit palette values, as the VGA takes them.

@@ -59,6 +59,14 @@ void TCUTGraphic::LoadFromFile(const std::string& FileName) {
   TBitmap::LoadFromFile(FileName);
 }
 
+std::optional<TPictureDimensions> TCUTGraphic::ReadDimensions(TStream& Stream) {
+  std::array<uint8_t, TCUTHeader::kSize> raw;
+  Stream.ReadBuffer(raw);
+  TCUTHeader header;
+  header.Read(raw);
+  return TPictureDimensions{header.Width, header.Height};
+}
+
 void TCUTGraphic::LoadFromStream(TStream& Stream) {
   FreeImage();
   SetPixelFormat(pf8bit);

@@ -17,6 +17,7 @@ public:
   void LoadFromFile(const std::string& FileName) override;
   // Uses the palette file PaletteFileName names, when there is one.
   void LoadFromStream(TStream& Stream) override;
+  std::optional<TPictureDimensions> ReadDimensions(TStream& Stream) override;
 
   const std::string& PaletteFileName() const { return PaletteFileName_; }
   void SetPaletteFileName(const std::string& Value) { PaletteFileName_ = Value; }

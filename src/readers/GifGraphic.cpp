@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/ByteOrder.h"
@@ -57,23 +58,33 @@ std::vector<int> RowOrder(int Height, bool Interlaced) {
 
 }  // namespace
 
-void TGIFGraphic::LoadFromStream(TStream& Stream) {
-  FreeImage();
+namespace {
+
+// The headers up to the first frame's descriptor and colour table.
+struct TFirstFrame {
+  int Width = 0;
+  int Height = 0;
+  uint8_t Flags = 0;
+  TPalette Palette;
+  bool HasPalette = false;
+};
+
+// Nothing when the file ends before any frame.
+std::optional<TFirstFrame> ReadUpToFirstFrame(TStream& Stream) {
   std::array<uint8_t, 13> head;
   Stream.ReadBuffer(head);
   if (std::toupper(head[0]) != 'G' || std::toupper(head[1]) != 'I' || std::toupper(head[2]) != 'F')
     throw Exception(SGIFNotValid);
   const int screenWidth = LoadLE16(head, 6), screenHeight = LoadLE16(head, 8);
-  TPalette palette;
-  bool hasPalette = false;
+  TFirstFrame frame;
   if (head[10] & kHasColourTable) {
-    palette = ReadColourTable(Stream, head[10]);
-    hasPalette = true;
+    frame.Palette = ReadColourTable(Stream, head[10]);
+    frame.HasPalette = true;
   }
 
   for (;;) {
     const uint8_t introducer = Stream.ReadByte();
-    if (introducer == kTrailer) return;  // no picture at all
+    if (introducer == kTrailer) return std::nullopt;
     if (introducer == kExtension) {
       Stream.ReadByte();  // label
       ReadSubBlocks(Stream);
@@ -85,14 +96,32 @@ void TGIFGraphic::LoadFromStream(TStream& Stream) {
 
   std::array<uint8_t, 9> descriptor;
   Stream.ReadBuffer(descriptor);
-  int width = LoadLE16(descriptor, 4), height = LoadLE16(descriptor, 6);
-  if (width == 0) width = screenWidth;
-  if (height == 0) height = screenHeight;
-  const uint8_t flags = descriptor[8];
-  if (flags & kHasColourTable) {
-    palette = ReadColourTable(Stream, flags);
-    hasPalette = true;
+  frame.Width = LoadLE16(descriptor, 4);
+  frame.Height = LoadLE16(descriptor, 6);
+  if (frame.Width == 0) frame.Width = screenWidth;
+  if (frame.Height == 0) frame.Height = screenHeight;
+  frame.Flags = descriptor[8];
+  if (frame.Flags & kHasColourTable) {
+    frame.Palette = ReadColourTable(Stream, frame.Flags);
+    frame.HasPalette = true;
   }
+  return frame;
+}
+
+}  // namespace
+
+std::optional<TPictureDimensions> TGIFGraphic::ReadDimensions(TStream& Stream) {
+  const std::optional<TFirstFrame> frame = ReadUpToFirstFrame(Stream);
+  if (!frame) return TPictureDimensions{0, 0};
+  return TPictureDimensions{frame->Width, frame->Height};
+}
+
+void TGIFGraphic::LoadFromStream(TStream& Stream) {
+  FreeImage();
+  const std::optional<TFirstFrame> frame = ReadUpToFirstFrame(Stream);
+  if (!frame) return;  // no picture at all
+  const int width = frame->Width, height = frame->Height;
+  const uint8_t flags = frame->Flags;
   CheckBitmapSize(width, height, 8, SGIFNotValid);
   const int codeSize = Stream.ReadByte();
   const std::vector<uint8_t> data = ReadSubBlocks(Stream);
@@ -104,7 +133,7 @@ void TGIFGraphic::LoadFromStream(TStream& Stream) {
   decoder.Decode(data, indices);
 
   SetPixelFormat(pf8bit);
-  if (hasPalette) SetPalette(&palette);
+  if (frame->HasPalette) SetPalette(&frame->Palette);
   SetSize(width, height);
   if (Empty()) {
     Changed();

@@ -71,17 +71,32 @@ void ConvertRow(const uint8_t* Y, const uint8_t* C1, const uint8_t* C2, int Widt
 
 }  // namespace
 
+namespace {
+
+// The orientation from the file's overview header, after its signature is checked.
+int ReadOrientation(TStream& Stream, int64_t Base) {
+  char signature[sizeof kSignature - 1];
+  Stream.SetPosition(Base + kSignatureAt);
+  Stream.ReadBuffer(signature, sizeof signature);
+  if (std::memcmp(signature, kSignature, sizeof signature) != 0) throw Exception(SPCDWrongFormat);
+  Stream.SetPosition(Base + kOrientationAt);
+  return Stream.ReadByte() & 3;
+}
+
+}  // namespace
+
+std::optional<TPictureDimensions> TPCDGraphic::ReadDimensions(TStream& Stream) {
+  const int orientation = ReadOrientation(Stream, Stream.Position());
+  if (Resolution_ < 0 || Resolution_ > 2) throw Exception(SPCDSizeNotSupported);
+  const TStoredImage stored = kStoredImages[Resolution_];
+  const bool turned = orientation == 1 || orientation == 3;
+  return TPictureDimensions{turned ? stored.Height : stored.Width, turned ? stored.Width : stored.Height};
+}
+
 void TPCDGraphic::LoadFromStream(TStream& Stream) {
   FreeImage();
   BasePosition_ = Stream.Position();
-
-  char signature[sizeof kSignature - 1];
-  Stream.SetPosition(BasePosition_ + kSignatureAt);
-  Stream.ReadBuffer(signature, sizeof signature);
-  if (std::memcmp(signature, kSignature, sizeof signature) != 0) throw Exception(SPCDWrongFormat);
-
-  Stream.SetPosition(BasePosition_ + kOrientationAt);
-  const int orientation = Stream.ReadByte() & 3;
+  const int orientation = ReadOrientation(Stream, BasePosition_);
 
   SetPixelFormat(pf24bit);
   if (Resolution_ < 0 || Resolution_ > 2) throw Exception(SPCDSizeNotSupported);

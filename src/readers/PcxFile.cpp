@@ -54,7 +54,7 @@ void TPCXFile::LoadFromFile(const std::string& FileName) {
   LoadFromStream(stream);
 }
 
-void TPCXFile::LoadFromStream(TStream& Stream) {
+void TPCXFile::ReadHeader(TStream& Stream) {
   std::array<uint8_t, TPCXHeader::kSize> raw;
   Stream.ReadBuffer(raw.data(), raw.size());
   Header_.Read(raw);
@@ -67,6 +67,10 @@ void TPCXFile::LoadFromStream(TStream& Stream) {
   Bits_ = static_cast<uint8_t>(Header_.NPlanes * Header_.BitsPerPixel);
   ColorCount_ = 1 << (Bits_ & 31);
   if (Bits_ != 1 && Bits_ != 8 && Bits_ != 24) throw Exception(SPCXUnsupported);
+}
+
+void TPCXFile::LoadFromStream(TStream& Stream) {
+  ReadHeader(Stream);
 
   const int64_t remaining = std::max<int64_t>(0, Stream.Remaining());
   std::vector<uint8_t> rest = AllocateBytes(remaining);

@@ -52,6 +52,8 @@ public:
 
   // Reads from the stream's position to its end; raises Exception on a bad header.
   void LoadFromStream(TStream& Stream);
+  // Reads and checks the 128-byte header alone.
+  void ReadHeader(TStream& Stream);
   void LoadFromFile(const std::string& FileName);
   // Writes the header, the first DataLength bytes of Data and, for 1 and 8 bits, the palette block.
   void SaveToStream(TStream& Stream);

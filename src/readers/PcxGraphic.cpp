@@ -34,23 +34,35 @@ TPalette Triples(std::span<const uint8_t> Rgb) {
   return TPalette(std::move(entries));
 }
 
-}  // namespace
-
-void TPCXGraphic::LoadFromStream(TStream& Stream) {
-  FreeImage();
+// The header, its sizes checked against each other before anything is copied.
+TPCXHeader ReadCheckedHeader(TStream& Stream) {
   std::array<uint8_t, TPCXHeader::kSize> raw;
   Stream.ReadBuffer(raw);
   TPCXHeader header;
   header.Read(raw);
   if (header.Manufacturer != 10 && header.Manufacturer != 205) throw Exception(SPCXNotPCX);
-  const TPixelFormat format = FormatOf(header);
-
-  // The header's sizes are checked against each other before anything is copied.
+  FormatOf(header);
   if (header.XMax < header.XMin || header.YMax < header.YMin) throw Exception(SPCXNotPCX);
+  const int width = header.XMax - header.XMin + 1;
+  const int64_t planeRow = header.BitsPerPixel == 1 ? (int64_t{width} + 7) / 8 : width;
+  if (header.BytesPerLine < planeRow) throw Exception(SPCXNotPCX);
+  return header;
+}
+
+}  // namespace
+
+std::optional<TPictureDimensions> TPCXGraphic::ReadDimensions(TStream& Stream) {
+  const TPCXHeader header = ReadCheckedHeader(Stream);
+  return TPictureDimensions{header.XMax - header.XMin + 1, header.YMax - header.YMin + 1};
+}
+
+void TPCXGraphic::LoadFromStream(TStream& Stream) {
+  FreeImage();
+  const TPCXHeader header = ReadCheckedHeader(Stream);
+  const TPixelFormat format = FormatOf(header);
   const int width = header.XMax - header.XMin + 1;
   const int height = header.YMax - header.YMin + 1;
   const int64_t planeRow = header.BitsPerPixel == 1 ? (int64_t{width} + 7) / 8 : width;
-  if (header.BytesPerLine < planeRow) throw Exception(SPCXNotPCX);
   const int64_t rowSize = int64_t{header.NPlanes} * header.BytesPerLine;
   CheckBitmapSize(width, height, BitsPerPixel(format), SPCXNotPCX);
 

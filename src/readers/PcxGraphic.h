@@ -17,6 +17,7 @@ public:
   std::unique_ptr<TGraphic> NewInstance() const override { return std::make_unique<TPCXGraphic>(); }
 
   void LoadFromStream(TStream& Stream) override;
+  std::optional<TPictureDimensions> ReadDimensions(TStream& Stream) override;
   // Read only: nothing is written.
   void SaveToStream(TStream&) override {}
 };

@@ -59,6 +59,22 @@ void TPCXImage::LoadFromStream(TStream& Stream) {
   Decode();
 }
 
+namespace {
+
+// The width of the decoded picture: a one-bit picture keeps whole bytes of pixels.
+int DecodedWidth(const TPCXFile& File) {
+  return File.Bits() == 1 ? (File.Width() + 7) / 8 * 8 : File.Width();
+}
+
+}  // namespace
+
+std::optional<TPictureDimensions> TPCXImage::ReadDimensions(TStream& Stream) {
+  TPCXFile file;
+  file.ReadHeader(Stream);
+  if (file.Width() == 0 || file.Height() == 0) return TPictureDimensions{0, 0};
+  return TPictureDimensions{DecodedWidth(file), file.Height()};
+}
+
 void TPCXImage::Decode() {
   if (PCXFile_->Bits() == 24)
     DecodeTrueColor();
@@ -86,14 +102,10 @@ void CheckDataSuffices(const TPCXFile& File, int Rows, int Planes, size_t LineLe
 
 void TPCXImage::DecodePaletted() {
   const TPCXFile& file = *PCXFile_;
-  int width = file.Width();
+  const int width = DecodedWidth(file);
   const int height = file.Height();
   const bool mono = file.Bits() == 1;
-  size_t rowLength = static_cast<size_t>(width);
-  if (mono) {
-    rowLength = static_cast<size_t>(width / 8 + (width % 8 != 0 ? 1 : 0));
-    width = static_cast<int>(rowLength * 8);
-  }
+  const size_t rowLength = static_cast<size_t>(mono ? width / 8 : width);
   const size_t lineLength = DecodedLineLength(file, rowLength);
   if (width == 0 || height == 0) {
     Bitmap_->TakeFrom(TBitmap(0, 0, mono ? pf1bit : pf8bit));

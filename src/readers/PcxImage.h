@@ -29,6 +29,7 @@ public:
   void LoadFromFile(const std::string& FileName) override;
   void SaveToFile(const std::string& FileName) override;
   void LoadFromStream(TStream& Stream) override;
+  std::optional<TPictureDimensions> ReadDimensions(TStream& Stream) override;
   void SaveToStream(TStream& Stream) override;
   void LoadFromClipboardFormat(TClipboardFormat Format, const TClipboardData* Data,
                                const TPalette* Palette) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 #include "readers/PngImageData.h"
@@ -64,6 +65,21 @@ void TPNGObject::LoadFromStream(TStream& Stream) {
   bytes.resize(static_cast<size_t>(consumed()));
   FileBytes_ = std::move(bytes);
   Changed();
+}
+
+std::optional<TPictureDimensions> TPNGObject::ReadDimensions(TStream& Stream) {
+  // The signature, then the header chunk's length, type, width and height.
+  uint8_t head[24];
+  if (Stream.Read(head, 8) != 8 || std::memcmp(head, kSignature, 8) != 0)
+    throw EPNGInvalidFileHeader(EPNGInvalidFileHeaderText);
+  if (Stream.Read(head + 8, 16) != 16) throw EPngUnexpectedEnd(EPngUnexpectedEndText);
+  if (std::memcmp(head + 12, "IHDR", 4) != 0) throw EPNGIHDRNotFirst(EPNGIHDRNotFirstText);
+  const std::span<const uint8_t> bytes(head);
+  if (LoadBE32(bytes, 8) < 13) throw EPngInvalidIHDR(EPngInvalidIHDRText);
+  const uint32_t width = LoadBE32(bytes, 16), height = LoadBE32(bytes, 20);
+  // Sizes a picture cannot have; the reader's limit of 65535 is its own, so it is reported.
+  if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) throw EPngInvalidIHDR(EPngInvalidIHDRText);
+  return TPictureDimensions{static_cast<int>(width), static_cast<int>(height)};
 }
 
 void TPNGObject::LoadPixelsFromStream(TStream& Stream) {

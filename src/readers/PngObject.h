@@ -43,6 +43,7 @@ public:
   std::unique_ptr<TGraphic> NewInstance() const override { return std::make_unique<TPNGObject>(); }
 
   void LoadFromStream(TStream& Stream) override;
+  std::optional<TPictureDimensions> ReadDimensions(TStream& Stream) override;
   // Reads the picture chunk by chunk straight from Stream, with the same checks and errors,
   // for a caller that wants only its pixels: the file's bytes are not kept, so SaveToStream
   // writes nothing and the picture cannot be assigned to another PNG object.

@@ -93,21 +93,47 @@ std::vector<uint8_t> ScaleTable(int64_t MaxValue) {
 
 }  // namespace
 
+namespace {
+
+struct TPPMHeader {
+  int Type = 0;
+  int64_t Width = 0;
+  int64_t Height = 0;
+  int64_t MaxValue = 0;
+};
+
+TPPMHeader ReadHeader(TPPMSource& In) {
+  if (In.Next() != 'P') throw Exception(SPPMInvalid);
+  const uint8_t kind = In.Next();
+  if (kind < '1' || kind > '6') throw Exception(SPPMInvalid);
+  TPPMHeader h;
+  h.Type = kind - '0';
+  h.Width = In.Number();
+  h.Height = In.Number();
+  h.MaxValue = h.Type == 1 || h.Type == 4 ? 1 : In.Number();
+  if (h.MaxValue == 0 || h.MaxValue > kMaxSample) throw Exception(SPPMInvalid);
+  return h;
+}
+
+}  // namespace
+
+std::optional<TPictureDimensions> TPPMGraphic::ReadDimensions(TStream& Stream) {
+  TPPMSource in(Stream);
+  const TPPMHeader h = ReadHeader(in);
+  return TPictureDimensions{static_cast<int>(h.Width), static_cast<int>(h.Height)};
+}
+
 void TPPMGraphic::LoadFromStream(TStream& Stream) {
   FreeImage();
   TPPMSource in(Stream);
-  if (in.Next() != 'P') throw Exception(SPPMInvalid);
-  const uint8_t kind = in.Next();
-  if (kind < '1' || kind > '6') throw Exception(SPPMInvalid);
-  const int type = kind - '0';
+  const TPPMHeader h = ReadHeader(in);
+  const int type = h.Type;
   const bool bilevel = type == 1 || type == 4;
   const bool colour = type == 3 || type == 6;
   const bool raw = type >= 4;
-
-  const int64_t width = in.Number();
-  const int64_t height = in.Number();
-  const int64_t maxValue = bilevel ? 1 : in.Number();
-  if (maxValue == 0 || maxValue > kMaxSample) throw Exception(SPPMInvalid);
+  const int64_t width = h.Width;
+  const int64_t height = h.Height;
+  const int64_t maxValue = h.MaxValue;
 
   const int64_t samples = colour ? 3 : 1;
   const int64_t sampleBytes = raw && maxValue > 255 ? 2 : 1;

@@ -18,6 +18,7 @@ public:
   // P1 and P4 give a 1-bit picture (0 white, 1 black), P2 and P5 an 8-bit grey one, P3 and
   // P6 a 24-bit one; samples are scaled from the file's maximum value to 0..255.
   void LoadFromStream(TStream& Stream) override;
+  std::optional<TPictureDimensions> ReadDimensions(TStream& Stream) override;
 };
 
 }  // namespace colvarin

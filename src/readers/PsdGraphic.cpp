@@ -105,13 +105,29 @@ void HighBytes(std::span<const uint8_t> Samples, std::span<uint8_t> Out) {
 
 }  // namespace
 
-void TPSDGraphic::LoadFromStream(TStream& Stream) {
-  FreeImage();
+namespace {
+
+TPSDHeader ReadHeader(TStream& Stream) {
   std::array<uint8_t, TPSDHeader::kSize> raw;
   Stream.ReadBuffer(raw);
   TPSDHeader header;
   header.Read(raw);
   if (std::memcmp(header.Signature.data(), "8BPS", 4) != 0 || !Fits(header)) throw Exception(SPSDInvalid);
+  return header;
+}
+
+}  // namespace
+
+std::optional<TPictureDimensions> TPSDGraphic::ReadDimensions(TStream& Stream) {
+  const TPSDHeader header = ReadHeader(Stream);
+  if (header.Width > uint32_t{INT_MAX} || header.Height > uint32_t{INT_MAX})
+    throw EOutOfMemory(Format(SBitmapTooLarge, {std::to_string(header.Width), std::to_string(header.Height)}));
+  return TPictureDimensions{static_cast<int>(header.Width), static_cast<int>(header.Height)};
+}
+
+void TPSDGraphic::LoadFromStream(TStream& Stream) {
+  FreeImage();
+  const TPSDHeader header = ReadHeader(Stream);
   const TPixelFormat format = FormatOf(header.Mode);
   if (format != pfDevice) SetPixelFormat(format);
   CheckBitmapSize(header.Width, header.Height, BitsPerPixel(format), SPSDInvalid);

@@ -18,6 +18,7 @@ public:
   std::unique_ptr<TGraphic> NewInstance() const override { return std::make_unique<TPSDGraphic>(); }
 
   void LoadFromStream(TStream& Stream) override;
+  std::optional<TPictureDimensions> ReadDimensions(TStream& Stream) override;
 
   // An indexed picture's colour table: 256 red values, then 256 green, then 256 blue.
   const std::array<uint8_t, 768>& ColorTable() const { return ColorTable_; }

@@ -20,21 +20,33 @@ constexpr TExpansion kRLAExpansion{64, 1};
 
 }  // namespace
 
-void TRLAGraphic::LoadFromStream(TStream& Stream) {
-  FreeImage();
-  const int64_t start = Stream.Position();
+namespace {
+
+TRLAHeader ReadHeader(TStream& Stream) {
   std::array<uint8_t, TRLAHeader::kSize> raw;
   Stream.ReadBuffer(raw);
   TRLAHeader header;
   header.Read(raw);
-  const int left = header.ActiveLeft, right = header.ActiveRight;
-  const int bottom = header.ActiveBottom, top = header.ActiveTop;
   if (header.ColourChannels != 3 && header.ColourChannels != 4) throw Exception(SRLANotRGB);
-  const bool matte = header.MatteChannels != 0;
-  if (right < left) throw Exception(SRLAInvalidWindow);
+  if (header.ActiveRight < header.ActiveLeft) throw Exception(SRLAInvalidWindow);
+  return header;
+}
 
-  const int width = right - left + 1;
-  const int height = std::abs(bottom - top) + 1;
+TPictureDimensions SizeOf(const TRLAHeader& Header) {
+  return {Header.ActiveRight - Header.ActiveLeft + 1, std::abs(Header.ActiveBottom - Header.ActiveTop) + 1};
+}
+
+}  // namespace
+
+std::optional<TPictureDimensions> TRLAGraphic::ReadDimensions(TStream& Stream) { return SizeOf(ReadHeader(Stream)); }
+
+void TRLAGraphic::LoadFromStream(TStream& Stream) {
+  FreeImage();
+  const int64_t start = Stream.Position();
+  const TRLAHeader header = ReadHeader(Stream);
+  const int bottom = header.ActiveBottom, top = header.ActiveTop;
+  const bool matte = header.MatteChannels != 0;
+  const auto [width, height] = SizeOf(header);
   const bool bottomUp = bottom < top;
   const TPixelFormat format = matte ? pf32bit : pf24bit;
   CheckBitmapSize(width, height, BitsPerPixel(format), SRLAInvalidWindow);

@@ -19,6 +19,7 @@ public:
 
   // 24 bits, or 32 with the matte as alpha.
   void LoadFromStream(TStream& Stream) override;
+  std::optional<TPictureDimensions> ReadDimensions(TStream& Stream) override;
 };
 
 }  // namespace colvarin

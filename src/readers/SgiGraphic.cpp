@@ -31,15 +31,29 @@ std::vector<uint32_t> ReadTable(TStream& Stream, size_t Count) {
 
 }  // namespace
 
-void TSGIGraphic::LoadFromStream(TStream& Stream) {
-  FreeImage();
-  BasePosition_ = Stream.Position();
+namespace {
+
+TSGIHeader ReadHeader(TStream& Stream) {
   std::array<uint8_t, TSGIHeader::kSize> raw;
   Stream.ReadBuffer(raw);
   TSGIHeader header;
   header.Read(raw);
   if (header.Magic != kSGIMagic) throw Exception(SSGIInvalid);
   if (header.ZSize == 0 || (header.BytesPerChannel != 1 && header.BytesPerChannel != 2)) throw Exception(SSGIInvalid);
+  return header;
+}
+
+}  // namespace
+
+std::optional<TPictureDimensions> TSGIGraphic::ReadDimensions(TStream& Stream) {
+  const TSGIHeader header = ReadHeader(Stream);
+  return TPictureDimensions{header.XSize, header.YSize};
+}
+
+void TSGIGraphic::LoadFromStream(TStream& Stream) {
+  FreeImage();
+  BasePosition_ = Stream.Position();
+  const TSGIHeader header = ReadHeader(Stream);
   const bool runLength = header.Storage == 1;
   const int w = header.XSize, h = header.YSize, channels = ChannelsOf(header);
   const size_t bpc = static_cast<size_t>(header.BytesPerChannel);

@@ -19,6 +19,7 @@ public:
   // Three channels give 24 bits, four 32 bits (the fourth as alpha), any other count
   // an 8-bit grey picture of the first channel. 16-bit samples keep their high byte.
   void LoadFromStream(TStream& Stream) override;
+  std::optional<TPictureDimensions> ReadDimensions(TStream& Stream) override;
 
   int64_t BasePosition() const { return BasePosition_; }
 

@@ -55,6 +55,14 @@ TPalette ReadPalette(TStream& Stream, const TTargaHeader& Header) {
 
 }  // namespace
 
+std::optional<TPictureDimensions> TTargaGraphic::ReadDimensions(TStream& Stream) {
+  std::array<uint8_t, TTargaHeader::kSize> raw;
+  Stream.ReadBuffer(raw.data(), raw.size());
+  TTargaHeader header;
+  header.Read(raw);
+  return TPictureDimensions{header.Width, header.Height};
+}
+
 void TTargaGraphic::LoadFromStream(TStream& Stream) {
   std::array<uint8_t, TTargaHeader::kSize> raw;
   Stream.ReadBuffer(raw.data(), raw.size());

@@ -19,6 +19,7 @@ public:
   std::unique_ptr<TGraphic> NewInstance() const override { return std::make_unique<TTargaGraphic>(); }
 
   void LoadFromStream(TStream& Stream) override;
+  std::optional<TPictureDimensions> ReadDimensions(TStream& Stream) override;
   // Writes the run-length form. 1 and 4-bit pictures are first converted to 8 bits when
   // ConfirmConversion (the question above) agrees; otherwise nothing is written.
   void SaveToStream(TStream& Stream) override;

@@ -121,6 +121,15 @@ private:
 
 }  // namespace
 
+std::optional<TPictureDimensions> TTIFFGraphic::ReadDimensions(TStream& Stream) {
+  TTIFFDirectory directory;
+  directory.Read(Stream);
+  const int64_t width = directory.Value(ttImageWidth, 0);
+  const int64_t height = directory.Value(ttImageLength, 0);
+  if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) throw Exception(STIFFInvalid);
+  return TPictureDimensions{static_cast<int>(width), static_cast<int>(height)};
+}
+
 void TTIFFGraphic::LoadFromStream(TStream& Stream) {
   FreeImage();
   TTIFFDirectory directory;

@@ -19,6 +19,7 @@ public:
   // compression scheme"), the LZW decoder's error, EReadError for a directory cut short and
   // EOutOfMemory past the bitmap cap.
   void LoadFromStream(TStream& Stream) override;
+  std::optional<TPictureDimensions> ReadDimensions(TStream& Stream) override;
   // TIFF is read only: nothing is written.
   void SaveToStream(TStream&) override {}
 };
