@@ -7,7 +7,9 @@
 #include "batch/PictureKind.h"
 #include "batch/ResampleBitmap.h"
 #include "batch/SourcePicture.h"
+#include "gif/GIFSizeLimit.h"
 #include "platform/Exceptions.h"
+#include "platform/Picture.h"
 
 namespace colvarin {
 
@@ -31,6 +33,25 @@ TGIFConversion GIFSettings(const TFileConversion& Settings, const TCoreShare* Co
   TGIFConversion conversion = Settings.Conversion;
   conversion.Threads = ThreadsOf(Settings, Cores);
   return conversion;
+}
+
+// A picture too large for a GIF, even scaled, is refused from its header, before
+// its pixels are paid for. What the header step cannot tell, or a damaged header,
+// is left to the reading, which reports it as it always has.
+void CheckSizeBeforePixels(const std::string& FileName, const TFileConversion& Settings) {
+  std::error_code ec;
+  // Only a file can be read twice; a pipe's header would be used up.
+  if (!fs::is_regular_file(FileName, ec)) return;
+  std::optional<TPictureDimensions> size;
+  try {
+    size = TPicture::ReadDimensionsFromFile(FileName);
+  } catch (const Exception&) {
+    return;
+  }
+  if (!size) return;
+  const double scale = Settings.ScalePercent / 100.0;
+  const auto scaled = [&](int Side) { return Settings.ScalePercent == 100 ? Side : ScaledSize(Side, scale); };
+  CheckGIFSize(scaled(size->Width), scaled(size->Height));
 }
 
 std::unique_ptr<TGIFImage> Finished(std::unique_ptr<TGIFImage> GIF, const TFileConversion& Settings) {
@@ -83,6 +104,7 @@ std::unique_ptr<TGIFImage> ConvertPictureFile(const std::string& FileName, const
                                               const TCoreShare* Cores) {
   if (Settings.Conversion.KeepFrames)
     if (std::unique_ptr<TGIFImage> kept = ReadKeptFrames(FileName, Settings.Conversion)) return kept;
+  CheckSizeBeforePixels(FileName, Settings);
   return ConvertPicture(ReadSourcePicture(FileName, Settings.Reader), Settings, Cores);
 }
 
