@@ -19,6 +19,7 @@
 #include "app/InformationForm.h"
 #include "batch/BatchNames.h"
 #include "batch/PictureFiles.h"
+#include "batch/ResampleBitmap.h"
 #include "batch/ThumbnailGrid.h"
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
@@ -38,8 +39,6 @@ namespace {
 
 const QColor kWindowColor(80, 40, 0);
 const QColor kTextColor(255, 236, 200);
-// The extensions whose files get a thumbnail; the test is a substring test.
-constexpr const char* kThumbnailExtensions = ".bmp.jpg.gif.pcx.png.tga";
 
 QLabel* MakeLabel(QWidget* Parent, const char* Name, const QString& Text, const QRect& Geometry) {
   auto* label = new QLabel(Text, Parent);
@@ -240,7 +239,7 @@ void TMultipleForm::Image3Click() {
 
 void TMultipleForm::ListThumbnails(const std::string& Folder) {
   ClearThumbnails();
-  FileList_ = ListPictureFiles(FixPath(Folder + "/"), kThumbnailExtensions);
+  FileList_ = ListPictureFiles(FixPath(Folder + "/"));
   const std::vector<TThumbnailPlace> places = ThumbnailPlaces(static_cast<int>(FileList_.size()), ScrollBox1->width());
   QWidget* grid = ScrollBox1->widget();
   int bottom = 0;
@@ -308,11 +307,12 @@ void TMultipleForm::ClearPreview() {
   Image1->Picture().SetGraphic(static_cast<const TGraphic*>(nullptr));
 }
 
+// The size the run writes at this scale.
 void TMultipleForm::ShowReduction() {
-  const int64_t scale = TrackBarSCALE->Position();
+  const double scale = TrackBarSCALE->Position() / 100.0;
   LabelREDUCTION->setText(QStringLiteral("%1 x %2 pixels")
-                              .arg(Image1->Picture().Width() * scale / 100)
-                              .arg(Image1->Picture().Height() * scale / 100));
+                              .arg(ScaledSize(Image1->Picture().Width(), scale))
+                              .arg(ScaledSize(Image1->Picture().Height(), scale)));
 }
 
 // A thumbnail pressed: its picture in the preview and in the information window.

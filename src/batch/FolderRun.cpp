@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "batch/BatchNames.h"
-#include "batch/PictureKind.h"
+#include "batch/PictureFiles.h"
 #include "platform/Exceptions.h"
 
 namespace colvarin {
@@ -52,16 +52,9 @@ std::vector<TConvertJob> PlanConvertJobs(const std::vector<std::string>& Inputs,
 }
 
 std::vector<TConvertJob> PlanFolderJobs(const std::string& Source, const std::string& Destination) {
-  std::vector<std::string> names;
   std::error_code ec;
-  for (fs::directory_iterator it(Source, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code typeError;
-    if (it->is_directory(typeError)) continue;
-    const std::string name = it->path().filename().string();
-    if (PictureKindOf(name)) names.push_back(name);
-  }
+  const std::vector<std::string> names = ConvertedFileNames(Source, ec);
   if (ec) throw EFOpenError(Format(SFOpenError, {Source}));
-  std::sort(names.begin(), names.end());
   std::vector<TConvertJob> jobs;
   jobs.reserve(names.size());
   for (const std::string& name : names)

@@ -1,16 +1,20 @@
-// The pictures of a folder that the batch window shows as thumbnails.
+// The pictures of a folder that the batch run converts and its window shows as
+// thumbnails: one rule for both, the run's test on the end of the name.
 #pragma once
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace colvarin {
 
-// Folder + name of every file (no folder) of Folder, in name order, whose
-// extension (from the last dot, dot included, lower-cased) is not empty and
-// occurs anywhere inside Extensions: with ".bmp.jpg" both ".jpg" and ".jp" are
-// taken, ".jpeg" is not. Folder ends with a separator. A folder that cannot be
-// read gives no files.
-std::vector<std::string> ListPictureFiles(const std::string& Folder, const std::string& Extensions);
+// The names (no folder) of the files of Folder whose name ends in a picture
+// kind the run reads (PictureKindOf: .bmp, .jpg, .gif, .png, .pcx, .tga in any
+// case), in name order. Error is set when the folder cannot be read.
+std::vector<std::string> ConvertedFileNames(const std::string& Folder, std::error_code& Error);
+
+// Folder + name of each of those files; Folder ends with a separator. A folder
+// that cannot be read gives no files.
+std::vector<std::string> ListPictureFiles(const std::string& Folder);
 
 }  // namespace colvarin

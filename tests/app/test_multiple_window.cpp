@@ -19,9 +19,12 @@
 #include "app/InformationForm.h"
 #include "app/MultipleForm.h"
 #include "app/PrincipalForm.h"
+#include "batch/FolderRun.h"
+#include "batch/PictureConversion.h"
 #include "batch/PictureFiles.h"
 #include "batch/ThumbnailGrid.h"
 #include "gif/GIFExtensions.h"
+#include "gif/GIFImage.h"
 #include "ui/BitmapImage.h"
 #include "ui/ExTrackBar.h"
 #include "ui/FolderDialog.h"
@@ -86,15 +89,15 @@ protected:
     Chosen = QString::fromStdString(Folder);
     Form->Image3->Click();
   }
-  // The five pictures of the grid test, in name order; e.jp is a JPEG that the
-  // extension table does not know.
+  // The five pictures of the grid test, in name order; e.gif is no picture.
   void MakeFivePictures() {
     test::WritePicture(Dir.File("a.bmp"), test::SolidPicture(200, 100, RGB(255, 0, 0)), "bmp");
     test::WritePicture(Dir.File("b.bmp"), test::GradientPicture(40, 60), "bmp");
     test::WritePicture(Dir.File("c.png"), test::GradientPicture(30, 30), "png");
     test::WritePicture(Dir.File("d.gif"), test::GradientPicture(1000, 10), "gif");
-    test::WritePicture(Dir.File("e.jp"), test::GradientPicture(20, 20), "jpg");
-    // Not listed: a longer extension, another kind, a folder with a picture's name.
+    test::WriteBytes(Dir.File("e.gif"), {'n', 'o', 't', ' ', 'a', ' ', 'G', 'I', 'F'});
+    // Not listed, as the run converts none of them: a longer extension, another
+    // kind, a folder with a picture's name.
     test::WritePicture(Dir.File("f.jpeg"), test::GradientPicture(20, 20), "jpg");
     test::WriteBytes(Dir.File("notes.txt"), {'h', 'i'});
     fs::create_directory(Dir.File("sub.bmp"));
@@ -131,19 +134,24 @@ TEST(MultipleGeometry, ThumbnailSizesAndPlaces) {
   EXPECT_TRUE(ThumbnailPlaces(0, 308).empty());
 }
 
-TEST(MultipleGeometry, FilesAreListedByASubstringTestOfTheirExtension) {
+TEST(MultipleGeometry, TheGridListsExactlyTheFilesTheRunConverts) {
   test::TempDir dir;
-  for (const char* name : {"a.bmp", "B.JPG", "c.jp", "d.g", "e.jpeg", "f.tif", "noext", "g.PnG", "h.pn"})
+  for (const char* name : {"a.bmp", "B.JPG", "c.jp", "d.g", "e.jpeg", "f.tif", "noext", "g.PnG", "h.pn", "i.tga", "j.Pcx",
+                           "k.gif", "l.bmp.txt"})
     test::WriteBytes(dir.File(name), {0});
   fs::create_directory(dir.File("folder.gif"));
   const std::string folder = dir.Path().string() + "/";
   std::vector<std::string> names;
-  for (const std::string& path : ListPictureFiles(folder, ".bmp.jpg.gif.pcx.png.tga")) {
+  for (const std::string& path : ListPictureFiles(folder)) {
     EXPECT_EQ(path.substr(0, folder.size()), folder);
     names.push_back(path.substr(folder.size()));
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"B.JPG", "a.bmp", "c.jp", "d.g", "g.PnG", "h.pn"}));
-  EXPECT_TRUE(ListPictureFiles(dir.File("missing/"), ".bmp").empty());
+  EXPECT_EQ(names, (std::vector<std::string>{"B.JPG", "a.bmp", "g.PnG", "i.tga", "j.Pcx", "k.gif"}));
+  std::vector<std::string> converted;
+  for (const TConvertJob& job : PlanFolderJobs(dir.Path().string(), dir.File("out")))
+    converted.push_back(fs::path(job.Input).filename().string());
+  EXPECT_EQ(converted, names);
+  EXPECT_TRUE(ListPictureFiles(dir.File("missing/")).empty());
 }
 
 TEST_F(MultipleWindowTest, LayoutOfTheWindow) {
@@ -196,7 +204,7 @@ TEST_F(MultipleWindowTest, FivePicturesGiveRowsOfFourAndOne) {
   EXPECT_EQ(Child<QLineEdit>(*Form, "EPathSource")->text(), QString::fromStdString(Dir.Path().string()));
   EXPECT_EQ(Child<QLineEdit>(*Form, "EPathDestination")->text(), QString::fromStdString(Dir.File("vignettes")));
   ASSERT_EQ(Form->FileList().size(), 5u);
-  EXPECT_EQ(Form->FileList()[4], Dir.File("e.jp"));
+  EXPECT_EQ(Form->FileList()[4], Dir.File("e.gif"));
   ASSERT_EQ(Form->Thumbnails().size(), 5u);
   const QPoint places[] = {{3, 3}, {73, 3}, {143, 3}, {213, 3}, {3, 73}};
   for (size_t i = 0; i < 5; ++i) {
@@ -228,7 +236,7 @@ TEST_F(MultipleWindowTest, ThumbnailPixels) {
   EXPECT_NE(d.pixelColor(33, 33), background);
   EXPECT_EQ(d.pixelColor(33, 32), background);
   EXPECT_EQ(d.pixelColor(33, 34), background);
-  // e.jp does not read: framed, with red text in the middle.
+  // e.gif does not read: framed, with red text in the middle.
   const QImage e = Form->Thumbnails()[4]->Image();
   EXPECT_EQ(e.pixelColor(0, 0), frame);
   int reds = 0;
@@ -265,15 +273,33 @@ TEST_F(MultipleWindowTest, PressPreviewsAndResetsTheScale) {
   struct Case {
     int scale;
     const char* label;
-  } cases[] = {{50, "100 x 50 pixels"}, {33, "66 x 33 pixels"}, {0, "0 x 0 pixels"}, {100, "200 x 100 pixels"}};
+  } cases[] = {{50, "100 x 50 pixels"}, {33, "66 x 33 pixels"}, {0, "1 x 1 pixels"}, {100, "200 x 100 pixels"}};
   for (const Case& c : cases) {
     Form->TrackBarSCALE->SetPosition(c.scale);
     EXPECT_EQ(Text(*Form, "LabelREDUCTION"), QString::fromLatin1(c.label)) << c.scale;
   }
-  // The unreadable e.jp empties the preview and leaves the labels.
+  // The unreadable e.gif empties the preview and leaves the labels.
   Form->Thumbnails()[4]->Press();
   EXPECT_TRUE(Form->Image1->Picture().Empty());
   EXPECT_EQ(InformationForm->LabelNOM->text(), QStringLiteral("a.bmp"));
+}
+
+TEST_F(MultipleWindowTest, TheSizeLabelIsTheSizeTheRunWrites) {
+  // 257 x 101 at 33 % is 84.81 x 33.33: rounded, not cut.
+  test::WritePicture(Dir.File("a.bmp"), test::GradientPicture(257, 101), "bmp");
+  OpenFolder(Dir.Path().string());
+  ASSERT_EQ(Form->Thumbnails().size(), 1u);
+  Form->Thumbnails()[0]->Press();
+  for (const int scale : {33, 0, 67, 100}) {
+    Form->TrackBarSCALE->SetPosition(scale);
+    TFileConversion settings;
+    settings.Reader = TReaderChoice::NameEnding;
+    settings.ScalePercent = scale;
+    const std::unique_ptr<TGIFImage> written = ConvertPictureFile(Dir.File("a.bmp"), settings);
+    EXPECT_EQ(Text(*Form, "LabelREDUCTION").toStdString(),
+              std::to_string(written->Width()) + " x " + std::to_string(written->Height()) + " pixels")
+        << scale << " %";
+  }
 }
 
 TEST_F(MultipleWindowTest, InformerShowsThePreviewOnly) {
