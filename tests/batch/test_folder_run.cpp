@@ -149,6 +149,35 @@ TEST(FolderRun, OtherErrorsAreFailuresAndAnEmptyTargaIsNotWritten) {
   EXPECT_FALSE(fs::exists(dir.File("out/b.gif")));
 }
 
+// The batch window's help and the README state this table: which damaged files
+// are skipped with a message and which end the run.
+TEST(FolderRun, ADamagedFileIsSkippedOrEndsTheRunByItsKind) {
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    TJobOutcome Outcome;
+  } cases[] = {
+      {"bitmap.bmp", {'B', 'M', 0, 0}, TJobOutcome::InvalidPicture},
+      {"photo.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F'}, TJobOutcome::InvalidPicture},
+      {"anim.gif", {'G', 'I', 'F', '8', '9', 'a', 4, 0}, TJobOutcome::InvalidPicture},
+      {"image.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H'}, TJobOutcome::Failed},
+      // Manufacturer 10, version 5, run-length, 8 bits, then the header stops.
+      {"paint.pcx", {10, 5, 1, 8, 0, 0, 0, 0, 9, 0, 9, 0}, TJobOutcome::Failed},
+      // An uncompressed 24-bit 4 x 4 Targa whose pixels stop after the first row.
+      {"cut.tga", {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 24, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3},
+       TJobOutcome::Converted},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    test::WriteBytes(dir.File(c.Name), c.Bytes);
+    fs::create_directory(dir.File("out"));
+    std::vector<TConvertJob> jobs = PlanFolderJobs(dir.Path().string(), dir.File("out"));
+    ASSERT_EQ(jobs.size(), 1u) << c.Name;
+    RunConvertJobs(jobs, ByNameEnding(), 1, {});
+    EXPECT_EQ(jobs[0].Outcome, c.Outcome) << c.Name << ": " << jobs[0].Error;
+  }
+}
+
 TEST(FolderRun, DoneReturningFalseStopsBeforeTheNextFile) {
   test::TempDir dir;
   const std::vector<std::string> names = {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp", "f.bmp", "g.bmp", "h.bmp", "i.bmp"};
