@@ -92,7 +92,9 @@ void TPrincipalForm::PrepareSaveDialog() {
   const size_t slash = current.find_last_of('/');
   const std::string name = slash == std::string::npos ? current : current.substr(slash + 1);
   if (slash != std::string::npos) SaveDialogGIF->SetInitialDir(QString::fromStdString(slash == 0 ? "/" : current.substr(0, slash)));
-  SaveDialogGIF->SetFileName(GIFFileNameFor(name));
+  // A picture pasted before any file was opened has no name to take from: a
+  // visible one, rather than ".gif", which the file manager would hide.
+  SaveDialogGIF->SetFileName(name.empty() ? std::string("image.gif") : GIFFileNameFor(name));
 }
 
 // " Enregistrer ": asks for the file, converts as " Convertir " and writes the GIF.

@@ -152,12 +152,17 @@ TEST_F(ConvertCommandTest, SaveIntoAMissingFolderIsShownAsAFileError) {
 namespace colvarin {
 namespace {
 
-TEST_F(ConvertCommandTest, WithoutAnOpenedFileTheProposedNameIsDotGif) {
+TEST_F(ConvertCommandTest, WithoutAnOpenedFileTheProposedNameIsAVisibleOne) {
   TBitmap pasted(4, 4, pf24bit);
   Form.Image1->PictureOriginal().SetGraphic(&pasted);  // as a paste does: no file name
   SaveName.clear();
   Form.Image23->Click();
-  EXPECT_EQ(ProposedName, ".gif");
+  EXPECT_EQ(ProposedName, "image.gif") << "not the hidden .gif";
+  // Once a file was opened, a paste keeps that file's name.
+  OpenPicture("photo.bmp", 4, 4);
+  Form.Image1->PictureOriginal().SetGraphic(&pasted);
+  Form.Image23->Click();
+  EXPECT_EQ(ProposedName, "photo.gif");
 }
 
 }  // namespace
