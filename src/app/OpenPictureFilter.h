@@ -7,7 +7,8 @@
 
 namespace colvarin {
 
-const std::vector<TFilterEntry>& OpenPictureFilter();
+// Built from the readers registered at start-up.
+std::vector<TFilterEntry> OpenPictureFilter();
 // The save dialog's single entry.
 const std::vector<TFilterEntry>& SaveGIFFilter();
 

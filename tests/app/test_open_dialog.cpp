@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <sstream>
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +21,7 @@
 #include "app/PrincipalForm.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
+#include "platform/Picture.h"
 #include "support/TestSupport.h"
 #include "ui/ErrorBox.h"
 #include "ui/ExTrackBar.h"
@@ -36,9 +39,14 @@ TEST(OpenDialogTest, Settings) {
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral(" Ouvrir l' image "));
   EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("jpg"));
   EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
-  EXPECT_EQ(FilterString(dialog.Filter()),
-            " Toutes les images (*.*)|*.bmp;*.emf;*.gif;*.jpg;*.pcd;*.pcx;*.png;*.psd;*.psp;*.tga;*.tif;*.wmf"
-            "| Images Bitmaps (*.BMP)|*.bmp| Images Enhanced Metafiles (*.EMF)|*.emf"
+  ASSERT_FALSE(dialog.Filter().empty());
+  EXPECT_EQ(dialog.Filter().front().Description, " Toutes les images (*.*)");
+  EXPECT_EQ(dialog.Filter().front().Pattern.rfind("*.bmp;*.emf;*.gif;*.jpg;*.pcd;*.pcx;*.png;*.psd;*.psp;*.tga;*.tif;*.wmf;", 0),
+            0u)
+      << "the named types first";
+  const std::vector<TFilterEntry> named(dialog.Filter().begin() + 1, dialog.Filter().end());
+  EXPECT_EQ(FilterString(named),
+            " Images Bitmaps (*.BMP)|*.bmp| Images Enhanced Metafiles (*.EMF)|*.emf"
             "| Images Compuserve Graphical (*.GIF)|*.gif| Images File Interchange Format (*.JPG)|*.jpg"
             "| Images Kodak Photo CD (*.PCD)|*.pcd| Images Paintbrush (*.PCX)|*.pcx"
             "| Images Portable Network Graphic (*.PNG)|*.png| Images Adobe Photoshop (*.PSD)|*.psd"
@@ -52,6 +60,18 @@ TEST(OpenDialogTest, Settings) {
   EXPECT_EQ(types->itemText(1), QStringLiteral("Images Bitmaps (*.BMP)")) << "descriptions without a second pattern list";
   EXPECT_EQ(FilterString(form.SaveDialogGIF->Filter()), " Images Compuserve (*.GIF)|*.gif");
   EXPECT_EQ(form.SaveDialogGIF->defaultSuffix(), QStringLiteral("gif"));
+}
+
+TEST(OpenDialogTest, AllPicturesListsEveryExtensionThatOpens) {
+  TPrincipalForm form;
+  std::set<std::string> patterns;
+  std::stringstream all(form.OpenDialog1->Filter().front().Pattern);
+  for (std::string pattern; std::getline(all, pattern, ';');) EXPECT_TRUE(patterns.insert(pattern).second) << pattern << " twice";
+  for (const TFileFormat& format : TPicture::FileFormats()) {
+    if (format.Extension.empty()) continue;
+    EXPECT_EQ(patterns.count("*." + format.Extension), 1u) << format.Extension;
+  }
+  for (const char* typical : {"*.ico", "*.ppm", "*.sgi", "*.jpeg", "*.tiff"}) EXPECT_EQ(patterns.count(typical), 1u) << typical;
 }
 
 TEST(OpenDialogTest, PlacedBesideTheMainWindowWithAPreview) {

@@ -65,22 +65,17 @@ void ExpectRedThenBlue(const TBitmap& Source, const std::string& What) {
   EXPECT_LT(GetRValue(right), 60) << What;
 }
 
-std::vector<std::string> Split(const std::string& Patterns) {
-  std::vector<std::string> out;
-  std::stringstream in(Patterns);
-  for (std::string p; std::getline(in, p, ';');) out.push_back(p);
-  return out;
-}
-
-// Every extension of the dialog's first entry ("Toutes les images") opens; psp is offered
-// but has no reader, and the loader's refusal leaves the pane empty without a message.
+// Every type the dialog names on its own entry opens; psp is offered but has no reader,
+// and the loader's refusal leaves the pane empty without a message.
 TEST(OpenExtraFormatsTest, EveryExtensionOfTheOpenDialogOpens) {
   COLVARIN_NEED_ORACLES("convert");
   // As the program does at start-up, so that metafiles can be drawn into the pane.
   InstallMetafilePlayer();
   test::TempDir dir;
   OpenPicture window;
-  const std::vector<std::string> patterns = Split(OpenPictureFilter().front().Pattern);
+  std::vector<std::string> patterns;
+  for (const TFilterEntry& entry : OpenPictureFilter())
+    if (entry.Pattern.find(';') == std::string::npos) patterns.push_back(entry.Pattern);
   ASSERT_FALSE(patterns.empty());
   for (const std::string& pattern : patterns) {
     const std::string extension = pattern.substr(2);
