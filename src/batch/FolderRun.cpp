@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -74,11 +75,19 @@ void Attempt(TConvertJob& Job, F&& Step) {
     Job.Outcome = TJobOutcome::InvalidPicture;
   } catch (const Exception& e) {
     Job.Error = e.Message();
+    Job.SystemError = e.SystemError();
+    Job.FailedFile = e.FileName();
   } catch (const std::bad_alloc&) {
     Job.Error = "not enough memory";
   } catch (const std::exception& e) {
     Job.Error = e.what();
   }
+}
+
+using TClock = std::chrono::steady_clock;
+
+int64_t MillisecondsSince(TClock::time_point Start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - Start).count();
 }
 
 }  // namespace
@@ -104,8 +113,13 @@ int RunConvertJobs(std::vector<TConvertJob>& Jobs, const TFileConversion& Settin
     std::lock_guard lock(report);
     if (Events.Done && !Events.Done(Job, ++finished)) stopped = true;
   };
-  auto write = [&](TConvertJob& Job, TGIFImage& GIF) {
-    Attempt(Job, [&] { SaveGIF(GIF, Job.Output); });
+  auto write = [&](TConvertJob& Job, TGIFImage& GIF, TClock::time_point Start) {
+    Attempt(Job, [&] {
+      Job.Bytes = SaveGIF(GIF, Job.Output);
+      Job.Width = GIF.Width();
+      Job.Height = GIF.Height();
+    });
+    Job.Milliseconds = MillisecondsSince(Start);
     finish(Job);
   };
   auto work = [&] {
@@ -117,6 +131,7 @@ int RunConvertJobs(std::vector<TConvertJob>& Jobs, const TFileConversion& Settin
     for (size_t i = next++; i < Jobs.size() && !stopped; i = next++) {
       TConvertJob& job = Jobs[i];
       std::unique_ptr<TGIFImage> gif;
+      const TClock::time_point start = TClock::now();
       if (job.Error.empty()) {
         if (Events.Started) {
           std::lock_guard lock(report);
@@ -128,6 +143,7 @@ int RunConvertJobs(std::vector<TConvertJob>& Jobs, const TFileConversion& Settin
         });
       }
       if (!gif) {
+        job.Milliseconds = MillisecondsSince(start);
         finish(job);
         continue;
       }
@@ -135,13 +151,13 @@ int RunConvertJobs(std::vector<TConvertJob>& Jobs, const TFileConversion& Settin
       written = std::move(gif);
       if (workers > 1) {
         try {
-          writing = std::thread([&write, &job, &written] { write(job, *written); });
+          writing = std::thread([&write, &job, &written, start] { write(job, *written, start); });
           continue;
         } catch (const std::system_error&) {
           // No thread to spare: written here.
         }
       }
-      write(job, *written);
+      write(job, *written, start);
     }
     if (writing.joinable()) writing.join();
   };

@@ -23,6 +23,14 @@ struct TConvertJob {
   std::string Output;
   std::string Error;  // set when the job cannot run or failed
   TJobOutcome Outcome = TJobOutcome::NotRun;
+  // When a system call failed: its errno and the file it concerned.
+  int SystemError = 0;
+  std::string FailedFile{};
+  // What was written, once converted, and how long the file took from its start.
+  int Width = 0;
+  int Height = 0;
+  int64_t Bytes = 0;
+  int64_t Milliseconds = 0;
 };
 
 // Output names for every input: beside it (the extension becomes .gif), into

@@ -1,5 +1,7 @@
 #include "batch/GIFConversion.h"
 
+#include <unistd.h>
+
 #include "gif/BestPalette.h"
 #include "batch/SourcePicture.h"
 #include "platform/AtomicFile.h"
@@ -58,8 +60,10 @@ std::unique_ptr<TGIFImage> MakeGIF(std::unique_ptr<TBitmap> Picture, const TGIFC
   return gif;
 }
 
-void SaveGIF(TGIFImage& GIF, const std::string& FileName) {
-  SaveFileAtomically(FileName, [&](TStream& Stream) { GIF.SaveToStream(Stream); });
+int64_t SaveGIF(TGIFImage& GIF, const std::string& FileName) {
+  const auto write = [&](TStream& Stream) { GIF.SaveToStream(Stream); };
+  if (FileName == "-") return SaveToDescriptor(STDOUT_FILENO, "standard output", write);
+  return SaveFileAtomically(FileName, write);
 }
 
 std::string GIFFileNameFor(const std::string& FileName) {

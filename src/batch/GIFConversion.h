@@ -34,8 +34,10 @@ std::unique_ptr<TGIFImage> MakeGIF(TGraphic& Picture, const TGIFConversion& Sett
 std::unique_ptr<TGIFImage> MakeGIF(std::unique_ptr<TBitmap> Picture, const TGIFConversion& Settings = {});
 
 // Writes the GIF beside FileName first and moves it into place once complete, so a
-// failed save leaves an existing file as it was and nothing half-written behind.
-void SaveGIF(TGIFImage& GIF, const std::string& FileName);
+// failed save leaves an existing file as it was and nothing half-written behind
+// (a device or FIFO is written straight into). "-" is standard output. Returns
+// the bytes written.
+int64_t SaveGIF(TGIFImage& GIF, const std::string& FileName);
 
 // The GIF name proposed for a picture file: the text from the last dot of the name
 // part on becomes ".gif", or ".gif" is appended (a.b.jpg gives a.b.gif).

@@ -64,7 +64,9 @@ std::string ConvertUsage() {
          "its extension replaced by .gif).\n"
          "\n"
          "Options:\n"
-         "  -o, --output OUT         write the GIF to OUT (a single FILE only)\n"
+         "  -o, --output OUT         write the GIF to OUT (a single FILE only; - is standard\n"
+         "                           output); a link's target is replaced, a device or FIFO\n"
+         "                           written into\n"
          "  -d, --output-dir DIR     write the GIFs into DIR (made when missing)\n"
          "      --scale PERCENT      shrink to PERCENT of the size first (0-100, box filter; default 100)\n"
          "      --brightness N       luminosity adjustment, -255 to 255 (default 0)\n"
@@ -86,7 +88,8 @@ std::string ConvertUsage() {
          "      --version            show the version\n"
          "\n"
          "The exit status is 0 only when every file was converted. A file that fails is\n"
-         "named with the reason, and no half-written GIF is left behind.\n";
+         "named with the reason, and no half-written GIF is left behind. A FILE that cannot\n"
+         "seek (a pipe, a FIFO) is read into memory first, up to 256 MB.\n";
 }
 
 TParsedOptions ParseConvertOptions(const std::vector<std::string>& Args) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "batch/ResampleBitmap.h"
 #include "gif/GIFSizeLimit.h"
@@ -18,6 +19,15 @@ std::string ConvertFailureMessage(const std::string& Error, int ScalePercent) {
   while (percent > 0 && ScaledSize(original, percent / 100.0) > kGIFMaxSize) --percent;
   if (percent < 1) return Error;
   return Error + "; --scale " + std::to_string(percent) + " or less brings it under the limit";
+}
+
+std::string ConvertFailureMessage(const TConvertJob& Job, int ScalePercent) {
+  const std::string message = ConvertFailureMessage(Job.Error, ScalePercent);
+  if (Job.SystemError == 0) return message;
+  std::string reason = std::generic_category().message(Job.SystemError);
+  if (!Job.FailedFile.empty() && Job.Error.find(Job.FailedFile) == std::string::npos)
+    reason = Job.FailedFile + ": " + reason;
+  return message + " (" + reason + ")";
 }
 
 }  // namespace colvarin

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     if (!job.Error.empty()) {
       if (progress) std::fputs("\r\033[K", stderr);
       std::fprintf(stderr, "colvarin-convert: %s: %s\n", job.Input.c_str(),
-                   ConvertFailureMessage(job.Error, options.ScalePercent).c_str());
+                   ConvertFailureMessage(job, options.ScalePercent).c_str());
     }
   });
   if (progress) std::fprintf(stderr, "\r\033[K%d of %d converted\n", total - failures, total);

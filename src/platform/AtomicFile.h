@@ -3,6 +3,7 @@
 // once it is complete and on the disk.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -11,12 +12,21 @@
 namespace colvarin {
 
 // Calls Write with a stream on a temporary file in the destination's folder and,
-// when it returns, moves that file over FileName. When Write raises or the file
-// cannot be completed, the temporary file is removed, an existing file of that
-// name stays as it was, and the error passes on (EFCreateError when the
-// temporary file cannot be made, EWriteError when the data cannot be stored).
+// when it returns, moves that file over FileName; returns the bytes written.
+// The temporary file has no name where the file system allows it (O_TMPFILE),
+// so a process killed while writing leaves nothing behind. When Write raises
+// or the file cannot be completed, the temporary file is removed, an existing
+// file of that name stays as it was, and the error passes on (EFCreateError
+// when the temporary file cannot be made, EWriteError when the data cannot be
+// stored), with the system's reason and the file it concerns.
 // An existing FileName that cannot be written (no write permission) is left
 // alone: EFCreateError before anything is written.
-void SaveFileAtomically(const std::string& FileName, const std::function<void(TStream&)>& Write);
+// A symbolic link is followed: its target is replaced, in the target's folder,
+// and the link stays. An existing device, FIFO or socket is written straight
+// into, without a temporary file.
+int64_t SaveFileAtomically(const std::string& FileName, const std::function<void(TStream&)>& Write);
+
+// The same into an open descriptor, such as standard output, which stays open.
+int64_t SaveToDescriptor(int Fd, const std::string& Name, const std::function<void(TStream&)>& Write);
 
 }  // namespace colvarin

@@ -9,13 +9,20 @@ namespace colvarin {
 
 class Exception : public std::exception {
 public:
-  explicit Exception(std::string Message) : Message_(std::move(Message)) {}
+  // SystemError and FileName, when a system call failed on a file: the errno it
+  // gave and the file it was about, for messages that tell the reason.
+  explicit Exception(std::string Message, int SystemError = 0, std::string FileName = {})
+      : Message_(std::move(Message)), SystemError_(SystemError), FileName_(std::move(FileName)) {}
   const std::string& Message() const { return Message_; }
   const char* what() const noexcept override { return Message_.c_str(); }
   virtual std::string ClassName() const { return "Exception"; }
+  int SystemError() const { return SystemError_; }
+  const std::string& FileName() const { return FileName_; }
 
 private:
   std::string Message_;
+  int SystemError_ = 0;
+  std::string FileName_;
 };
 
 #define COLVARIN_EXCEPTION(Name, Base)                              \

@@ -81,21 +81,22 @@ int64_t TStream::CopyFrom(TStream& Source, int64_t Count) {
 TFileStream::TFileStream(const std::string& FileName, unsigned Mode) : FileName_(FileName) {
   if ((Mode & 0xFF00) == fmCreate) {
     Fd_ = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (Fd_ < 0) throw EFCreateError(Format(SFCreateError, {FileName}));
+    if (Fd_ < 0) throw EFCreateError(Format(SFCreateError, {FileName}), errno, FileName);
     return;
   }
   int flags = O_RDONLY;
   if ((Mode & 3) == fmOpenWrite) flags = O_WRONLY;
   if ((Mode & 3) == fmOpenReadWrite) flags = O_RDWR;
   Fd_ = ::open(FileName.c_str(), flags | O_CLOEXEC);
-  if (Fd_ >= 0) {
-    struct stat st {};
-    if (::fstat(Fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-      ::close(Fd_);
-      Fd_ = -1;
-    }
+  if (Fd_ < 0) throw EFOpenError(Format(SFOpenError, {FileName}), errno, FileName);
+  struct stat st {};
+  const int error = ::fstat(Fd_, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (error != 0) {
+    ::close(Fd_);
+    Fd_ = -1;
+    throw EFOpenError(Format(SFOpenError, {FileName}), error, FileName);
   }
-  if (Fd_ < 0) throw EFOpenError(Format(SFOpenError, {FileName}));
+  if (flags == O_RDONLY && !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) HoldUnseekable();
 }
 
 TFileStream::TFileStream(int Fd, const std::string& FileName) : FileName_(FileName), Fd_(Fd) {}
@@ -104,18 +105,38 @@ TFileStream::~TFileStream() {
   if (Fd_ >= 0) ::close(Fd_);
 }
 
+void TFileStream::HoldUnseekable() {
+  Held_ = std::make_unique<TMemoryStream>();
+  std::vector<uint8_t> chunk(1 << 16);
+  for (;;) {
+    const ssize_t n = ::read(Fd_, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    const int error = n < 0 ? errno : Held_->Size() + n > kMaxUnseekableBytes ? EFBIG : 0;
+    if (error != 0) {
+      ::close(Fd_);
+      Fd_ = -1;
+      throw EFOpenError(Format(SFOpenError, {FileName_}), error, FileName_);
+    }
+    if (n == 0) break;
+    Held_->WriteBuffer(chunk.data(), n);
+  }
+  Held_->SetPosition(0);
+}
+
 void TFileStream::Close() {
   const int fd = Fd_;
   Fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) throw EWriteError(SWriteError);
+  if (fd >= 0 && ::close(fd) != 0) throw EWriteError(SWriteError, errno, FileName_);
 }
 
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {
+  if (Held_) return Held_->Read(Buffer, Count);
   auto* out = static_cast<uint8_t*>(Buffer);
   int64_t done = 0;
   while (done < Count) {
     const ssize_t n = ::read(Fd_, out + done, static_cast<size_t>(Count - done));
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) LastError_ = errno;
     if (n <= 0) break;
     done += n;
   }
@@ -128,28 +149,31 @@ int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
   while (done < Count) {
     const ssize_t n = ::write(Fd_, in + done, static_cast<size_t>(Count - done));
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) LastError_ = errno;
     if (n <= 0) break;
     done += n;
   }
+  Written_ += done;
   return done;
 }
 
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  if (Held_) return Held_->Seek(Offset, Origin);
   const int whence = Origin == TSeekOrigin::soBeginning ? SEEK_SET
                      : Origin == TSeekOrigin::soCurrent ? SEEK_CUR
                                                         : SEEK_END;
   const off_t r = ::lseek(Fd_, static_cast<off_t>(Offset), whence);
-  if (r < 0) throw EStreamError(SSeekNotImplemented);
+  if (r < 0) throw EStreamError(SSeekNotImplemented, errno, FileName_);
   return r;
 }
 
 void TFileStream::SetSize(int64_t NewSize) {
-  if (::ftruncate(Fd_, static_cast<off_t>(NewSize)) != 0) throw EWriteError(SWriteError);
+  if (::ftruncate(Fd_, static_cast<off_t>(NewSize)) != 0) throw EWriteError(SWriteError, errno, FileName_);
   if (Position() > NewSize) SetPosition(NewSize);
 }
 
 void TFileStream::Flush() {
-  if (::fsync(Fd_) != 0 && errno != EINVAL && errno != EROFS) throw EWriteError(SWriteError);
+  if (::fsync(Fd_) != 0 && errno != EINVAL && errno != EROFS) throw EWriteError(SWriteError, errno, FileName_);
 }
 
 // ---- memory

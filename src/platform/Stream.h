@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -56,8 +57,16 @@ enum TFileMode : unsigned {
   fmCreate = 0xFF00,
 };
 
+class TMemoryStream;
+
+// The most a file that cannot seek (a pipe, a FIFO, a terminal) may hold: such a
+// file is read into memory when it is opened, so that readers can seek in it.
+inline constexpr int64_t kMaxUnseekableBytes = int64_t{256} << 20;
+
 // A file opened for reading (fmOpenRead), writing, or created and truncated
-// (fmCreate). Opening raises EFOpenError, creating EFCreateError.
+// (fmCreate). Opening raises EFOpenError, creating EFCreateError, each with the
+// system's reason. A file opened for reading that cannot seek is read whole into
+// memory first (at most kMaxUnseekableBytes).
 class TFileStream : public TStream {
 public:
   TFileStream(const std::string& FileName, unsigned Mode);
@@ -77,10 +86,21 @@ public:
   void Flush();
   // Closes now, raising EWriteError when the system reports that data was lost.
   void Close();
+  // The descriptor, -1 once closed.
+  int Handle() const { return Fd_; }
+  // The system's error of the last read or write that moved fewer bytes than asked, else 0.
+  int LastError() const { return LastError_; }
+  // Bytes written through this stream so far.
+  int64_t Written() const { return Written_; }
 
 private:
+  void HoldUnseekable();
+
   std::string FileName_;
   int Fd_ = -1;
+  int LastError_ = 0;
+  int64_t Written_ = 0;
+  std::unique_ptr<TMemoryStream> Held_;  // the content of a file that cannot seek
 };
 
 // Memory that grows as it is written.

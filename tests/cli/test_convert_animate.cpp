@@ -8,23 +8,12 @@
 #include "gif/GIFExtensions.h"
 #include "gif/GIFImage.h"
 #include "platform/Canvas.h"
+#include "support/ConverterRun.h"
 #include "support/TestSupport.h"
 
 using namespace colvarin;
 
 namespace {
-
-struct Result {
-  int Status;
-  std::string Err;
-};
-
-Result Convert(const test::TempDir& Dir, const std::string& Args) {
-  const std::string errFile = Dir.File("stderr.txt");
-  const int status = test::Run(std::string(COLVARIN_CONVERT) + " " + Args + " 2>" + errFile);
-  std::ifstream in(errFile);
-  return {status, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
-}
 
 struct FrameFacts {
   int Delay = -1, Disposal = -1, LocalColors = 0, Left = 0, Top = 0, Width = 0, Height = 0;
@@ -84,7 +73,7 @@ TEST(ConvertAnimate, AnAnimationKeepsItsFramesAndOptimisedLooksTheSame) {
   ASSERT_EQ(source->Images().Count(), 4);
   ASSERT_NE(LoopCount(*source), -1);
 
-  const Result kept = Convert(dir, "-q --animate " + input + " -o " + dir.File("kept.gif"));
+  const test::ConverterRun kept = test::RunConverter("-q --animate " + input + " -o " + dir.File("kept.gif"));
   ASSERT_EQ(kept.Status, 0) << kept.Err;
   const auto out = Load(dir.File("kept.gif"));
   EXPECT_EQ(Facts(*out), Facts(*source));
@@ -97,17 +86,17 @@ TEST(ConvertAnimate, AnAnimationKeepsItsFramesAndOptimisedLooksTheSame) {
   EXPECT_EQ(Coalesced(dir, dir.File("kept.gif")), Coalesced(dir, input));
 
   // Optimised: smaller (the gifsicle -O2 of the same file too), looking the same.
-  const Result optimised = Convert(dir, "-q --animate --optimize " + input + " -o " + dir.File("optimised.gif"));
+  const test::ConverterRun optimised = test::RunConverter("-q --animate --optimize " + input + " -o " + dir.File("optimised.gif"));
   ASSERT_EQ(optimised.Status, 0) << optimised.Err;
   EXPECT_LT(test::ReadBytes(dir.File("optimised.gif")).size(), test::ReadBytes(input).size());
   EXPECT_EQ(Coalesced(dir, dir.File("optimised.gif")), Coalesced(dir, input));
   ASSERT_EQ(test::Run("gifsicle -O2 '" + input + "' -o '" + dir.File("o2.gif") + "'"), 0);
-  const Result again = Convert(dir, "-q --animate --optimize " + dir.File("o2.gif") + " -o " + dir.File("o2-ours.gif"));
+  const test::ConverterRun again = test::RunConverter("-q --animate --optimize " + dir.File("o2.gif") + " -o " + dir.File("o2-ours.gif"));
   ASSERT_EQ(again.Status, 0) << again.Err;
   EXPECT_EQ(Coalesced(dir, dir.File("o2-ours.gif")), Coalesced(dir, input));
 
   // Without --animate the converter makes its one frame, as it always did.
-  const Result still = Convert(dir, "-q " + input + " -o " + dir.File("still.gif"));
+  const test::ConverterRun still = test::RunConverter("-q " + input + " -o " + dir.File("still.gif"));
   ASSERT_EQ(still.Status, 0) << still.Err;
   EXPECT_EQ(Load(dir.File("still.gif"))->Images().Count(), 1);
 }
@@ -118,11 +107,11 @@ TEST(ConvertAnimate, AStillPictureIsConvertedAsBefore) {
   b.Canvas().Brush.Color = RGB(10, 200, 30);
   b.Canvas().FillRect(TRect{0, 0, 20, 10});
   b.SaveToFile(dir.File("still.bmp"));
-  ASSERT_EQ(Convert(dir, "-q " + dir.File("still.bmp") + " -o " + dir.File("plain.gif")).Status, 0);
-  ASSERT_EQ(Convert(dir, "-q --animate " + dir.File("still.bmp") + " -o " + dir.File("animate.gif")).Status, 0);
+  ASSERT_EQ(test::RunConverter("-q " + dir.File("still.bmp") + " -o " + dir.File("plain.gif")).Status, 0);
+  ASSERT_EQ(test::RunConverter("-q --animate " + dir.File("still.bmp") + " -o " + dir.File("animate.gif")).Status, 0);
   EXPECT_EQ(test::ReadBytes(dir.File("animate.gif")), test::ReadBytes(dir.File("plain.gif")));
   // Optimised, a one-frame GIF is no larger and shows the same pixels.
-  ASSERT_EQ(Convert(dir, "-q --optimize " + dir.File("still.bmp") + " -o " + dir.File("optimised.gif")).Status, 0);
+  ASSERT_EQ(test::RunConverter("-q --optimize " + dir.File("still.bmp") + " -o " + dir.File("optimised.gif")).Status, 0);
   EXPECT_LE(test::ReadBytes(dir.File("optimised.gif")).size(), test::ReadBytes(dir.File("plain.gif")).size());
   TBitmap plain, optimised;
   plain.Assign(Load(dir.File("plain.gif")).get());

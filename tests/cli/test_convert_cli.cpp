@@ -8,23 +8,12 @@
 #include "gif/GIFImage.h"
 #include "platform/Canvas.h"
 #include "support/ConversionRoad.h"
+#include "support/ConverterRun.h"
 #include "support/TestSupport.h"
 
 using namespace colvarin;
 
 namespace {
-
-struct Result {
-  int status;
-  std::string err;
-};
-
-Result Convert(const test::TempDir& dir, const std::string& args) {
-  const std::string errFile = dir.File("stderr.txt");
-  const int status = test::Run(std::string(COLVARIN_CONVERT) + " " + args + " 2>" + errFile);
-  std::ifstream in(errFile);
-  return {status, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
-}
 
 void WritePicture(const std::string& name, int w, int h) {
   TBitmap b(w, h, pf24bit);
@@ -46,9 +35,9 @@ TEST(ConvertCli, WritesTheSameBytesAsTheProgramsOwnConversion) {
   test::TempDir dir;
   const std::string input = dir.File("shot.bmp");
   WritePicture(input, 90, 60);
-  const Result r = Convert(dir, "-q --brightness 40 --contrast -20 --saturation 70 " + input);
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  const test::ConverterRun r = test::RunConverter("-q --brightness 40 --contrast -20 --saturation 70 " + input);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
 
   EXPECT_EQ(test::ReadBytes(dir.File("shot.gif")), test::ConvertedBytes(input, 40, -20, 70));
 }
@@ -57,8 +46,8 @@ TEST(ConvertCli, ScalesIntoTheOutputFolder) {
   test::TempDir dir;
   WritePicture(dir.File("a.bmp"), 100, 40);
   // The output folder is made when it is missing.
-  const Result r = Convert(dir, "--scale 50 --dither nearest --compression rle -d " + dir.File("out/half") + " " + dir.File("a.bmp"));
-  ASSERT_EQ(r.status, 0) << r.err;
+  const test::ConverterRun r = test::RunConverter("--scale 50 --dither nearest --compression rle -d " + dir.File("out/half") + " " + dir.File("a.bmp"));
+  ASSERT_EQ(r.Status, 0) << r.Err;
   RegisterPictureClasses();
   const auto gif = LoadGIF(dir.File("out/half/a.gif"));
   EXPECT_EQ(gif->Width(), 50);
@@ -71,12 +60,12 @@ TEST(ConvertCli, FailuresAreNamedAndOtherFilesStillConvert) {
   WritePicture(dir.File("good.bmp"), 8, 8);
   test::WriteBytes(dir.File("bad.bmp"), {'B', 'M', 0, 0});
   test::WriteBytes(dir.File("paint.psp"), {1, 2, 3});
-  const Result r = Convert(dir, "-j 2 " + dir.File("good.bmp") + " " + dir.File("bad.bmp") + " " +
+  const test::ConverterRun r = test::RunConverter("-j 2 " + dir.File("good.bmp") + " " + dir.File("bad.bmp") + " " +
                                     dir.File("paint.psp") + " " + dir.File("missing.jpg"));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(dir.File("bad.bmp") + ": L'image bitmap n'est pas valide"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(dir.File("paint.psp") + ": Extension de fichier image inconnue (.psp)"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(dir.File("missing.jpg") + ": Impossible d'ouvrir le fichier"), std::string::npos) << r.err;
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find(dir.File("bad.bmp") + ": L'image bitmap n'est pas valide"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(dir.File("paint.psp") + ": Extension de fichier image inconnue (.psp)"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(dir.File("missing.jpg") + ": Impossible d'ouvrir le fichier"), std::string::npos) << r.Err;
   EXPECT_TRUE(std::filesystem::exists(dir.File("good.gif")));
   for (const char* name : {"bad.gif", "paint.gif", "missing.gif"}) EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
 }
@@ -85,16 +74,15 @@ TEST(ConvertCli, AFailedConversionLeavesTheExistingGifAlone) {
   test::TempDir dir;
   test::WriteBytes(dir.File("broken.bmp"), {'B', 'M', 1, 2, 3});
   test::WriteBytes(dir.File("keep.gif"), {'G', 'I', 'F', '8', '9', 'a'});
-  const Result r = Convert(dir, "-o " + dir.File("keep.gif") + " " + dir.File("broken.bmp"));
-  EXPECT_EQ(r.status, 1);
+  const test::ConverterRun r = test::RunConverter("-o " + dir.File("keep.gif") + " " + dir.File("broken.bmp"));
+  EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(test::ReadBytes(dir.File("keep.gif")), (std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a'}));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 3);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 2);
 }
 
 TEST(ConvertCli, UsageErrorsExitWithTwo) {
-  test::TempDir dir;
-  const Result r = Convert(dir, "--scale 300 x.jpg");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("option --scale: '300' is not a whole number from 0 to 100"), std::string::npos);
-  EXPECT_EQ(Convert(dir, "--help >/dev/null").status, 0);
+  const test::ConverterRun r = test::RunConverter("--scale 300 x.jpg");
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_NE(r.Err.find("option --scale: '300' is not a whole number from 0 to 100"), std::string::npos);
+  EXPECT_EQ(test::RunConverter("--help").Status, 0);
 }

@@ -11,37 +11,26 @@
 #include "gif/GIFImage.h"
 #include "platform/Bitmap.h"
 #include "support/TallPicture.h"
+#include "support/ConverterRun.h"
 #include "support/TestSupport.h"
 
 namespace colvarin {
 namespace {
 
-struct Outcome {
-  int Status;
-  std::string Errors;
-};
-
-Outcome Convert(const test::TempDir& Dir, const std::string& Arguments) {
-  const std::string errors = Dir.File("stderr.txt");
-  const int status = test::Run(std::string(COLVARIN_CONVERT) + " " + Arguments + " 2>" + errors);
-  std::ifstream in(errors);
-  return {status, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
-}
-
 TEST(ConvertRefusals, APictureTooTallForGIFFailsAndNamesTheScaleThatFits) {
   test::TempDir dir;
   const std::string input = dir.File("tall.bmp");
   test::WriteBytes(input, test::TallRunLengthBmp());
-  const Outcome refused = Convert(dir, input);
+  const test::ConverterRun refused = test::RunConverter(input);
   EXPECT_EQ(refused.Status, 1);
-  EXPECT_THAT(refused.Errors, testing::HasSubstr("colvarin-convert: " + input +
+  EXPECT_THAT(refused.Err, testing::HasSubstr("colvarin-convert: " + input +
                                                  ": Image too large for GIF: 12 x 70000 pixels (at most 65535 in each "
                                                  "direction); --scale 93 or less brings it under the limit\n"));
   EXPECT_FALSE(std::filesystem::exists(dir.File("tall.gif")));
 
   // The scale it names does convert.
-  const Outcome scaled = Convert(dir, "-q --scale 93 " + input);
-  ASSERT_EQ(scaled.Status, 0) << scaled.Errors;
+  const test::ConverterRun scaled = test::RunConverter("-q --scale 93 " + input);
+  ASSERT_EQ(scaled.Status, 0) << scaled.Err;
   TGIFImage gif;
   gif.LoadFromFile(dir.File("tall.gif"));
   EXPECT_EQ(gif.Width(), 11);
@@ -71,10 +60,11 @@ TEST(ConvertRefusals, AReadOnlyGIFIsLeftAlone) {
   const std::string output = dir.File("p.gif");
   test::WriteBytes(output, {'o', 'l', 'd'});
   ::chmod(output.c_str(), 0444);
-  const Outcome refused = Convert(dir, "-q " + input);
+  const test::ConverterRun refused = test::RunConverter("-q " + input);
   EXPECT_EQ(refused.Status, 1);
-  EXPECT_THAT(refused.Errors,
-              testing::HasSubstr("colvarin-convert: " + input + ": Impossible de créer le fichier " + output + "\n"));
+  EXPECT_THAT(refused.Err,
+              testing::HasSubstr("colvarin-convert: " + input + ": Impossible de créer le fichier " + output +
+                                 " (Permission denied)\n"));
   EXPECT_EQ(test::ReadBytes(output), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
 

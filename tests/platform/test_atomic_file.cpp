@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
@@ -74,4 +80,123 @@ TEST(AtomicFile, AReadOnlyDestinationIsLeftAlone) {
     EXPECT_EQ(test::ReadBytes(name), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(FilesIn(dir.Path()), 1u);
   }
+}
+
+namespace {
+
+bool MakeDevice(const std::string& Name, unsigned Major, unsigned Minor) {
+  return ::mknod(Name.c_str(), S_IFCHR | 0666, makedev(Major, Minor)) == 0;
+}
+
+void WriteFour(TStream& s) { s.WriteDWordLE(0x44434241); }
+const std::vector<uint8_t> kFour{'A', 'B', 'C', 'D'};
+
+}  // namespace
+
+// A link is followed: its target is replaced in the target's folder, the link stays.
+TEST(AtomicFile, ASymbolicLinkHasItsTargetReplaced) {
+  struct Case {
+    const char* Name;
+    std::string Link;  // the link's text; "T" stands for the target folder
+    bool TargetExists;
+  } cases[] = {
+      {"absolute", "T/real.gif", true},
+      {"relative", "../targets/real.gif", true},
+      {"dangling", "T/real.gif", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "links");
+    std::filesystem::create_directories(dir.Path() / "targets");
+    const std::string target = dir.File("targets/real.gif"), link = dir.File("links/out.gif");
+    if (c.TargetExists) test::WriteBytes(target, {1, 2, 3});
+    std::string text = c.Link;
+    if (text.rfind("T/", 0) == 0) text = dir.File("targets") + text.substr(1);
+    ASSERT_EQ(::symlink(text.c_str(), link.c_str()), 0);
+    // A chain of two links ends at the same file.
+    ASSERT_EQ(::symlink(link.c_str(), dir.File("links/chain.gif").c_str()), 0);
+
+    EXPECT_EQ(SaveFileAtomically(dir.File("links/chain.gif"), WriteFour), 4);
+    EXPECT_EQ(test::ReadBytes(target), kFour);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), text);
+    EXPECT_EQ(FilesIn(dir.Path() / "targets"), 1u);
+    EXPECT_EQ(FilesIn(dir.Path() / "links"), 2u);
+  }
+}
+
+TEST(AtomicFile, AFifoIsWrittenStraightInto) {
+  test::TempDir dir;
+  const std::string fifo = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<uint8_t> received;
+  std::thread reader([&] { received = test::ReadBytes(fifo); });
+  EXPECT_EQ(SaveFileAtomically(fifo, WriteFour), 4);
+  reader.join();
+  EXPECT_EQ(received, kFour);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_EQ(FilesIn(dir.Path()), 1u);
+}
+
+// Device nodes of our own (/dev/null and /dev/full's numbers), so that a fault
+// never replaces the system's.
+TEST(AtomicFile, ADeviceIsWrittenStraightIntoAndAFullOneSaysWhy) {
+  test::TempDir dir;
+  const std::string null = dir.File("null"), full = dir.File("full");
+  if (!MakeDevice(null, 1, 3) || !MakeDevice(full, 1, 7)) GTEST_SKIP() << "device nodes need the superuser";
+  EXPECT_EQ(SaveFileAtomically(null, WriteFour), 4);
+  EXPECT_TRUE(std::filesystem::is_character_file(null));
+  try {
+    SaveFileAtomically(full, WriteFour);
+    ADD_FAILURE() << "a full device took the bytes";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.SystemError(), ENOSPC);
+    EXPECT_EQ(e.FileName(), full);
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file(full));
+  EXPECT_EQ(FilesIn(dir.Path()), 2u);
+}
+
+// The file being written has no name where the file system allows it, so a
+// process killed while writing leaves nothing behind.
+TEST(AtomicFile, TheFileBeingWrittenHasNoName) {
+  test::TempDir dir;
+  const int probe = ::open(dir.Path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "this file system has no unnamed files";
+  ::close(probe);
+  const std::string name = dir.File("out.gif");
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing);
+    SaveFileAtomically(name, [&](TStream& s) {
+      EXPECT_EQ(FilesIn(dir.Path()), existing ? 1u : 0u);
+      WriteFour(s);
+    });
+    EXPECT_EQ(test::ReadBytes(name), kFour);
+    EXPECT_EQ(FilesIn(dir.Path()), 1u);
+  }
+}
+
+// A write the system refuses (here a file size limit) keeps the old file and
+// tells the system's reason and the file.
+TEST(AtomicFile, ARefusedWriteKeepsTheOldFileAndSaysWhy) {
+  test::TempDir dir;
+  const std::string name = dir.File("out.gif");
+  test::WriteBytes(name, {1, 2, 3});
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  const rlimit small{1000, old.rlim_max};
+  auto* const previous = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  try {
+    SaveFileAtomically(name, [](TStream& s) { s.WriteBuffer(std::vector<uint8_t>(5000, 7)); });
+    ADD_FAILURE() << "wrote past the limit";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.SystemError(), EFBIG);
+    EXPECT_EQ(e.FileName(), name);
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, previous);
+  EXPECT_EQ(test::ReadBytes(name), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(FilesIn(dir.Path()), 1u);
 }

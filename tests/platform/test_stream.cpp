@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <thread>
+
 #include "platform/Exceptions.h"
 #include "platform/Stream.h"
 #include "support/TestSupport.h"
@@ -68,9 +73,42 @@ TEST(FileStream, MissingFileAndFolderRaiseOpenErrorsNamingTheFile) {
     FAIL();
   } catch (const EFOpenError& e) {
     EXPECT_EQ(e.Message(), "Impossible d'ouvrir le fichier " + missing);
+    EXPECT_EQ(e.SystemError(), ENOENT);
+    EXPECT_EQ(e.FileName(), missing);
   }
-  EXPECT_THROW(TFileStream(dir.Path().string(), fmOpenRead), EFOpenError);
-  EXPECT_THROW(TFileStream(dir.File("no/such/folder.gif"), fmCreate), EFCreateError);
+  try {
+    TFileStream f(dir.Path().string(), fmOpenRead);
+    FAIL();
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.SystemError(), EISDIR);
+  }
+  try {
+    TFileStream f(dir.File("no/such/folder.gif"), fmCreate);
+    FAIL();
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.SystemError(), ENOENT);
+  }
+}
+
+// Readers seek: a FIFO is read whole when it is opened, then read like a file.
+TEST(FileStream, AFifoIsHeldInMemoryAndSeeks) {
+  test::TempDir dir;
+  const std::string fifo = dir.File("feed.bmp");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<uint8_t> bytes(200000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  std::thread writer([&] { test::WriteBytes(fifo, bytes); });
+  TFileStream f(fifo, fmOpenRead);
+  writer.join();
+  EXPECT_EQ(f.Size(), static_cast<int64_t>(bytes.size()));
+  f.SetPosition(150000);
+  EXPECT_EQ(f.ReadByte(), bytes[150000]);
+  f.Seek(-2, TSeekOrigin::soEnd);
+  EXPECT_EQ(f.ReadWordLE(), bytes[bytes.size() - 2] | (bytes.back() << 8));
+  f.SetPosition(0);
+  std::vector<uint8_t> back(bytes.size());
+  f.ReadBuffer(back);
+  EXPECT_EQ(back, bytes);
 }
 
 TEST(Format, ReplacesArgumentsInOrder) {
