@@ -40,10 +40,13 @@ std::vector<TConvertJob> PlanConvertJobs(const std::vector<std::string>& Inputs,
       job.Output = OutputDir.empty() ? beside : (fs::path(OutputDir) / fs::path(beside).filename()).string();
     }
     const std::string in = Canonical(job.Input), out = Canonical(job.Output);
-    if (in == out) {
+    if (job.Output == "-") {
+      // Standard output: -o names it for a single input.
+    } else if (in == out && job.Input != "-") {
       job.Error = "the GIF would replace the picture itself; use -o or --output-dir";
     } else if (const auto it = outputs.find(out); it != outputs.end()) {
       job.Error = "its GIF " + job.Output + " is already the output of " + jobs[it->second].Input;
+      job.OutputTaken = true;
     } else {
       outputs.emplace(out, jobs.size());
     }

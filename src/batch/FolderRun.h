@@ -23,6 +23,8 @@ struct TConvertJob {
   std::string Output;
   std::string Error;  // set when the job cannot run or failed
   TJobOutcome Outcome = TJobOutcome::NotRun;
+  // The plan refused it: an input before it in the list writes the same GIF.
+  bool OutputTaken = false;
   // When a system call failed: its errno and the file it concerned.
   int SystemError = 0;
   std::string FailedFile{};
@@ -34,8 +36,11 @@ struct TConvertJob {
 };
 
 // Output names for every input: beside it (the extension becomes .gif), into
-// OutputDir, or Output for a single input. An output that would replace its own
-// input or another job's output is refused with a reason in Error.
+// OutputDir, or Output for a single input ("-" stands for standard input and
+// output, never a file). An output that would replace its own input or another
+// job's output is refused with a reason in Error (and OutputTaken for the
+// latter); the plan depends on the whole list only, so processes that share a
+// list out refuse the same jobs.
 std::vector<TConvertJob> PlanConvertJobs(const std::vector<std::string>& Inputs, const std::string& OutputDir,
                                          const std::string& Output);
 

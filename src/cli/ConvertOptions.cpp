@@ -83,6 +83,18 @@ std::string ConvertUsage() {
          "      --optimize           make the frames smaller before writing, without changing\n"
          "                           how the picture looks\n"
          "  -j, --jobs N             convert N files at a time (default: one per core)\n"
+         "      --files-from LIST    convert the files named in LIST too, one a line (- reads\n"
+         "                           the list from standard input)\n"
+         "  -0, --null               the names in LIST end with a NUL byte (find -print0)\n"
+         "      --shard K/N          convert only input i where i mod N = K (0 <= K < N), so\n"
+         "                           that N processes given the same inputs share them out;\n"
+         "                           auto/N takes K from SLURM_ARRAY_TASK_ID, else from\n"
+         "                           JOB_COMPLETION_INDEX\n"
+         "      --skip-existing      pass over a file whose GIF exists and is newer than it\n"
+         "      --report FILE        append one JSON line per input to FILE as it finishes\n"
+         "                           (- is standard output): input, output, status\n"
+         "                           (converted, skipped, failed), error, width, height,\n"
+         "                           bytes, milliseconds\n"
          "  -q, --quiet              no progress line\n"
          "  -h, --help               show this help\n"
          "      --version            show the version\n"
@@ -149,6 +161,16 @@ TParsedOptions ParseConvertOptions(const std::vector<std::string>& Args) {
       o.Conversion.KeepFrames = true;
     } else if (arg == "--optimize") {
       o.Conversion.Optimize = true;
+    } else if (arg == "-0" || arg == "--null") {
+      o.NullSeparated = true;
+    } else if (arg == "--skip-existing") {
+      o.SkipExisting = true;
+    } else if (arg == "--files-from") {
+      if (!takeValue(o.FilesFrom)) return result;
+    } else if (arg == "--report") {
+      if (!takeValue(o.Report)) return result;
+    } else if (arg == "--shard") {
+      if (!takeValue(text) || !ParseShard(text, o.Shard, result.Error)) return result;
     } else if (arg == "-o" || arg == "--output") {
       if (!takeValue(o.Output)) return result;
     } else if (arg == "-d" || arg == "--output-dir") {
@@ -198,8 +220,17 @@ TParsedOptions ParseConvertOptions(const std::vector<std::string>& Args) {
     }
   }
   if (o.Help || o.Version) return result;
-  if (o.Inputs.empty()) {
+  const bool stdinPicture = std::find(o.Inputs.begin(), o.Inputs.end(), "-") != o.Inputs.end();
+  if (o.Inputs.empty() && o.FilesFrom.empty()) {
     result.Error = "no picture file given";
+  } else if (!o.Output.empty() && !o.FilesFrom.empty()) {
+    result.Error = "-o names one output file: it cannot be used with --files-from";
+  } else if (o.NullSeparated && o.FilesFrom.empty()) {
+    result.Error = "-0 separates the names of --files-from, which is not given";
+  } else if (o.FilesFrom == "-" && stdinPicture) {
+    result.Error = "standard input cannot hold both the list of --files-from and a picture";
+  } else if (o.Output == "-" && o.Report == "-") {
+    result.Error = "-o - and --report - cannot both write to standard output";
   } else if (!o.Output.empty() && o.Inputs.size() > 1) {
     result.Error = "-o names one output file, but " + std::to_string(o.Inputs.size()) + " files were given";
   } else if (!o.Output.empty() && !o.OutputDir.empty()) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/GIFConversion.h"
+#include "cli/Shard.h"
 
 namespace colvarin {
 
@@ -18,6 +19,11 @@ struct TConvertOptions {
   int Saturation = 0;
   TGIFConversion Conversion;
   int Jobs = 0;  // 0: one per core
+  std::string FilesFrom;        // --files-from: more inputs, one a line ("-": standard input)
+  bool NullSeparated = false;   // -0: the list's names end with NUL bytes instead
+  TShard Shard;                 // --shard: this process's share of the inputs
+  bool SkipExisting = false;    // --skip-existing: a GIF newer than its input is kept
+  std::string Report;           // --report: JSON lines appended ("-": standard output)
   bool Quiet = false;
   bool Help = false;
   bool Version = false;

@@ -15,6 +15,13 @@ TFileConversion FileConversionOf(const TConvertOptions& Options);
 
 std::vector<TConvertJob> PlanConvertJobs(const TConvertOptions& Options);
 
+// The jobs of the whole plan that fall to the shard, in the plan's order.
+std::vector<TConvertJob> ShardJobs(std::vector<TConvertJob> Plan, const TShard& Shard);
+
+// Whether the job's GIF exists as a file newer than its input, so that
+// --skip-existing passes it over.
+bool UpToDate(const TConvertJob& Job);
+
 // Runs every planned job, Options.Jobs at a time; Done is called (from any
 // thread, one call at a time) after each file. Returns the number of failures.
 int RunConvertJobs(std::vector<TConvertJob>& Jobs, const TConvertOptions& Options,
