@@ -50,7 +50,8 @@ bool Accepted(const std::string& Option, const std::string& Value) {
 TEST(Completion, OffersEveryOptionOfTheHelp) {
   const std::string help = Help();
   std::set<std::string> options;
-  const std::regex option(R"((^|[\s,])(--?[a-z][a-z-]*))");
+  // Long options, and one-letter ones alone (not -255 or find's -print0).
+  const std::regex option(R"((^|[\s,])(--[a-z][a-z-]*|-[a-z0-9](?![a-z0-9-])))");
   for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it)
     options.insert((*it)[2]);
   ASSERT_THAT(options, testing::Contains("--output"));
