@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -14,11 +15,10 @@
 #include "cli/ConvertRun.h"
 #include "cli/FailureMessage.h"
 #include "cli/InputList.h"
+#include "cli/MetafileModule.h"
 #include "core/PictureRegistration.h"
 #include "platform/Exceptions.h"
 #include "platform/LargeBufferRelease.h"
-#include "render/MetafilePlayer.h"
-#include "render/RenderApplication.h"
 
 using namespace colvarin;
 
@@ -70,10 +70,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // Metafiles are drawn with Qt, offscreen: no display is needed.
-  TRenderApplication renderer(argc, argv);
   RegisterPictureClasses();
-  InstallMetafilePlayer();
   if (!options.OutputDir.empty()) {
     std::error_code error;
     std::filesystem::create_directories(options.OutputDir, error);
@@ -118,6 +115,12 @@ int main(int argc, char** argv) {
     jobs = std::move(left);
   }
 
+  // Metafiles are drawn with Qt, offscreen: no display is needed.
+  std::unique_ptr<TMetafileModule> player;
+  if (NeedsMetafilePlayer(jobs)) {
+    player = std::make_unique<TMetafileModule>(argc, argv);
+    if (!player->Error().empty()) std::cerr << "colvarin-convert: " << player->Error() << "\n";
+  }
   if (jobs.size() > 1) KeepLargeBuffersForReuse();
   const bool progress = !options.Quiet && ::isatty(STDERR_FILENO);
   const int total = static_cast<int>(jobs.size());
