@@ -124,11 +124,8 @@ void DecodeJpeg(std::span<const uint8_t> Data, TBitmap& Bitmap, bool* Grayscale,
 
   const int width = static_cast<int>(cinfo.output_width);
   const int height = static_cast<int>(cinfo.output_height);
-  TBitmap out;
-  TranslateOutOfMemory([&] {
-    out.SetPixelFormat(pf24bit);
-    out.SetSize(width, height);
-  });
+  // libjpeg writes every row, even of a damaged file: the picture need not start white.
+  TBitmap out = TBitmap::ZeroFilled(width, height, pf24bit);
   std::vector<JSAMPROW> rows(static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) rows[static_cast<size_t>(y)] = out.ScanLine(y);
   std::vector<uint8_t> cmykRow(cmyk ? static_cast<size_t>(width) * 4 : 0);
