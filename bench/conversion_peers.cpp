@@ -1,15 +1,19 @@
 // The converter against its peers, each run as a program on the same files in one run:
-// colvarin-convert, ImageMagick's convert (-dither FloydSteinberg -colors 256), ffmpeg
-// (palettegen/paletteuse with Floyd-Steinberg) and, for the palette quality of
-// --reduction best, pngquant --floyd. Counters: peak_MB (the process's peak resident
-// memory), out_bytes, psnr_dB (the output decoded against the source, both read by our
-// own readers). Time is wall time of the whole program.
+// colvarin-convert, djpeg alone (decoding to nothing, the floor of any JPEG conversion),
+// ImageMagick's convert (-dither FloydSteinberg -colors 256), ffmpeg (palettegen/
+// paletteuse with Floyd-Steinberg) and, for the palette quality of --reduction best,
+// pngquant --floyd. Counters: peak_MB (the process's peak resident memory), out_bytes,
+// psnr_dB (the output decoded against the source, both read by our own readers). Time is
+// wall time of the whole program.
 //
-// Pictures (made once per run with ImageMagick, so PSNR depends on them): "photo" is a
-// 4000 x 3000 fractal plasma over a gradient with Gaussian grain, JPEG quality 90 and the
-// same as PNG; "hd" is it resized to 1920 x 1080; "sample" is examples/sample.jpg
-// enlarged 4 times; "big" is 10000 x 10000 (100 megapixels) of waves with grain; the
-// folder holds 20 crops of 2000 x 1500 of the photo. Needs scripts/install-bench-deps.
+// Pictures (made once per run, so PSNR depends on them), all from the photograph
+// Wood.jpg of Debian's mate-backgrounds (2560 x 1920): "photo" is it resized to 4000 x
+// 3000, JPEG quality 85, and the same as PNG; "hd" is the photograph Garden.jpg cut to
+// 1920 x 1080 at quality 85; "tiny" is a 16 x 16 piece of the photo; "big" is the
+// photograph enlarged 4.5 times by our resampler with a little grain (11520 x 8640, 99.5
+// megapixels, quality 85), and "waves" 10000 x 10000 of smooth waves with grain, one
+// more row of that size; "sample" is examples/sample.jpg enlarged 4 times; the folder
+// holds 20 crops of 2000 x 1500 of the photo. Needs scripts/install-bench-deps.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -20,9 +24,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "batch/ResampleBitmap.h"
 #include "batch/SourcePicture.h"
 #include "core/PictureRegistration.h"
 #include "platform/Bitmap.h"
@@ -77,25 +83,55 @@ TRun Shell(const std::string& Command) {
 const std::string kConvert = COLVARIN_CONVERT;
 const std::string kMagick = "/usr/bin/convert";
 
-// 10000 x 10000 of smooth waves with grain (ImageMagick's resource policy refuses
-// pictures this large).
-void WriteBigPicture(const std::string& Name) {
-  constexpr int kSide = 10000;
+const std::string kPhotos = "/usr/share/backgrounds/mate/nature/";
+
+void WritePPM(const std::string& Name, int Width, int Height, const std::function<void(int Y, uint8_t* Rgb)>& Row) {
   std::ofstream out(Name, std::ios::binary);
-  out << "P6\n" << kSide << " " << kSide << "\n255\n";
-  std::vector<uint8_t> row(kSide * 3);
-  uint32_t seed = 5;
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int noise = static_cast<int>((seed >> 27) & 15) - 8;
-      const double fx = x / double(kSide), fy = y / double(kSide);
-      row[3 * x] = static_cast<uint8_t>(std::clamp(int(128 + 110 * std::sin(fx * 9.1 + fy * 3.3)) + noise, 0, 255));
-      row[3 * x + 1] = static_cast<uint8_t>(std::clamp(int(120 + 100 * std::cos(fy * 7.3 - fx * 2.7)) + noise, 0, 255));
-      row[3 * x + 2] = static_cast<uint8_t>(std::clamp(int(90 + 80 * std::sin((fx + fy) * 6.7)) + noise, 0, 255));
-    }
+  out << "P6\n" << Width << " " << Height << "\n255\n";
+  std::vector<uint8_t> row(static_cast<size_t>(Width) * 3);
+  for (int y = 0; y < Height; ++y) {
+    Row(y, row.data());
     out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
   }
+}
+
+// Grain of about +-8 levels, so that the enlarged or drawn picture has the noise of a photo.
+struct TGrain {
+  uint32_t Seed = 5;
+  int Next() {
+    Seed = Seed * 1664525u + 1013904223u;
+    return static_cast<int>((Seed >> 27) & 15) - 8;
+  }
+};
+
+// 10000 x 10000 of smooth waves with grain.
+void WriteWaves(const std::string& Name) {
+  constexpr int kSide = 10000;
+  TGrain grain;
+  WritePPM(Name, kSide, kSide, [&](int y, uint8_t* Row) {
+    for (int x = 0; x < kSide; ++x) {
+      const int noise = grain.Next();
+      const double fx = x / double(kSide), fy = y / double(kSide);
+      Row[3 * x] = static_cast<uint8_t>(std::clamp(int(128 + 110 * std::sin(fx * 9.1 + fy * 3.3)) + noise, 0, 255));
+      Row[3 * x + 1] = static_cast<uint8_t>(std::clamp(int(120 + 100 * std::cos(fy * 7.3 - fx * 2.7)) + noise, 0, 255));
+      Row[3 * x + 2] = static_cast<uint8_t>(std::clamp(int(90 + 80 * std::sin((fx + fy) * 6.7)) + noise, 0, 255));
+    }
+  });
+}
+
+// The photograph enlarged 4.5 times (ImageMagick's resource policy refuses pictures this large).
+void WriteBigPhoto(const std::string& Name) {
+  const std::unique_ptr<TBitmap> photo = LoadSourceBitmap(kPhotos + "Wood.jpg");
+  TBitmap big;
+  ResampleBitmap(*photo, big, 4.5);
+  TGrain grain;
+  WritePPM(Name, big.Width(), big.Height(), [&](int y, uint8_t* Row) {
+    const uint8_t* bgr = big.ScanLine(y);
+    for (int x = 0; x < big.Width(); ++x) {
+      const int noise = grain.Next();
+      for (int c = 0; c < 3; ++c) Row[3 * x + c] = static_cast<uint8_t>(std::clamp(bgr[3 * x + 2 - c] + noise, 0, 255));
+    }
+  });
 }
 
 class TPictures {
@@ -104,19 +140,23 @@ public:
     Dir_ = fs::temp_directory_path() / ("colvarin-bench-peers-" + std::to_string(getpid()));
     fs::create_directories(Dir_ / "folder");
     const std::string d = Dir_.string();
-    Shell(kMagick + " -seed 7 -size 4000x3000 plasma:fractal -blur 0x1.5 \\( -size 4000x3000 gradient:'#203050-#e0c090' \\)"
-                    " -compose overlay -composite -attenuate 0.6 +noise Gaussian -quality 90 " + d + "/photo.jpg");
+    Shell(kMagick + " " + kPhotos + "Wood.jpg -resize 4000x3000! -quality 85 " + d + "/photo.jpg");
     Shell(kMagick + " " + d + "/photo.jpg " + d + "/photo.png");
-    Shell(kMagick + " " + d + "/photo.jpg -resize 1920x1080! -quality 90 " + d + "/hd.jpg");
+    Shell(kMagick + " " + kPhotos + "Garden.jpg -resize 1920x1080^ -gravity center -extent 1920x1080 -quality 85 " + d +
+          "/hd.jpg");
+    Shell(kMagick + " " + d + "/photo.jpg -crop 16x16+2000+1500 +repage -quality 85 " + d + "/tiny.jpg");
     Shell(kMagick + " " + COLVARIN_FIXTURES + "/../../examples/sample.jpg -resize 400% -quality 95 " + d + "/sample.jpg");
     Shell(kMagick + " " + d + "/sample.jpg " + d + "/sample.png");
     Shell(kMagick + " " + d + "/hd.jpg " + d + "/hd.png");
-    WriteBigPicture(d + "/big.ppm");
-    Shell("cjpeg -quality 90 -outfile " + d + "/big.jpg " + d + "/big.ppm");
+    WriteBigPhoto(d + "/big.ppm");
+    Shell("cjpeg -quality 85 -outfile " + d + "/big.jpg " + d + "/big.ppm");
+    WriteWaves(d + "/waves.ppm");
+    Shell("cjpeg -quality 85 -outfile " + d + "/waves.jpg " + d + "/waves.ppm");
     fs::remove(d + "/big.ppm");
+    fs::remove(d + "/waves.ppm");
     for (int i = 0; i < 20; ++i)
       Shell(kMagick + " " + d + "/photo.jpg -crop 2000x1500+" + std::to_string(i % 5 * 500) + "+" +
-            std::to_string(i / 5 * 500) + " +repage -quality 90 " + d + "/folder/p" + std::to_string(i) + ".jpg");
+            std::to_string(i / 5 * 500) + " +repage -quality 85 " + d + "/folder/p" + std::to_string(i) + ".jpg");
   }
   ~TPictures() {
     std::error_code ec;
@@ -167,7 +207,8 @@ void Convert(benchmark::State& State, const std::string& Input, const std::strin
   }
   State.counters["peak_MB"] = run.PeakMB;
   std::error_code ec;
-  State.counters["out_bytes"] = static_cast<double>(fs::file_size(out, ec));
+  const uintmax_t bytes = fs::file_size(out, ec);
+  if (!ec) State.counters["out_bytes"] = static_cast<double>(bytes);
   if (WithPsnr) State.counters["psnr_dB"] = Psnr(in, out);
 }
 
@@ -189,18 +230,28 @@ void AddOnce(const std::string& Name, F Fn) {
   benchmark::RegisterBenchmark(Name.c_str(), Fn)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 
+const std::string kDjpeg = "djpeg -outfile /dev/null {in}";
+
 void RegisterPhotos() {
   for (const char* photo : {"photo.jpg", "photo.png", "hd.jpg"}) {
     const std::string p = photo;
-    Add("Photo/" + p + "/colvarin",
-                                 [p](benchmark::State& S) { Convert(S, p, "colvarin", kOurs, ".gif", true); });
+    Add("Photo/" + p + "/colvarin", [p](benchmark::State& S) { Convert(S, p, "colvarin", kOurs, ".gif", true); });
+    if (p.ends_with(".jpg"))
+      Add("Photo/" + p + "/djpeg", [p](benchmark::State& S) { Convert(S, p, "djpeg", kDjpeg, ".ppm", false); });
     Add("Photo/" + p + "/imagemagick",
-                                 [p](benchmark::State& S) { Convert(S, p, "magick", kMagickGif, ".gif", true); });
-    AddOnce("Photo/" + p + "/ffmpeg",
-                                 [p](benchmark::State& S) { Convert(S, p, "ffmpeg", kFfmpeg, ".gif", true); });
+        [p](benchmark::State& S) { Convert(S, p, "magick", kMagickGif, ".gif", true); });
+    AddOnce("Photo/" + p + "/ffmpeg", [p](benchmark::State& S) { Convert(S, p, "ffmpeg", kFfmpeg, ".gif", true); });
   }
-  Add("Photo/big.jpg/colvarin",
-                               [](benchmark::State& S) { Convert(S, "big.jpg", "colvarin", kOurs, ".gif", false); });
+  Add("Photo/tiny.jpg/colvarin", [](benchmark::State& S) { Convert(S, "tiny.jpg", "colvarin", kOurs, ".gif", false); });
+  for (const char* photo : {"big.jpg", "waves.jpg"}) {
+    const std::string p = photo;
+    Add("Photo/" + p + "/colvarin", [p](benchmark::State& S) { Convert(S, p, "colvarin", kOurs, ".gif", false); });
+    Add("Photo/" + p + "/djpeg", [p](benchmark::State& S) { Convert(S, p, "djpeg", kDjpeg, ".ppm", false); });
+  }
+  // The peers on the big photo: minutes each, so once, and only the photo.
+  AddOnce("Photo/big.jpg/imagemagick",
+          [](benchmark::State& S) { Convert(S, "big.jpg", "magick", kMagickGif, ".gif", false); });
+  AddOnce("Photo/big.jpg/ffmpeg", [](benchmark::State& S) { Convert(S, "big.jpg", "ffmpeg", kFfmpeg, ".gif", false); });
   for (const char* photo : {"photo.png", "hd.png", "sample.png"}) {
     const std::string p = photo;
     Add("Best/" + p + "/colvarin-best",
