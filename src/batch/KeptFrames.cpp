@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gif/GIFOptimizeScreens.h"
 #include "platform/Stream.h"
 
 namespace colvarin {
@@ -19,10 +20,6 @@ std::unique_ptr<TGIFImage> ReadKeptFrames(const std::string& FileName, const TGI
   return gif;
 }
 
-void OptimizeForWriting(TGIFImage& GIF) {
-  GIF.OptimizeFrames(opCrop | opMerge | opCleanup | opColorMaps | opReduceColors, rdNone, 8, dkNearest);
-  // The crop leaves colours that no pixel uses any more: a second pass drops them.
-  GIF.OptimizeFrames(opColorMaps, rdNone, 8, dkNearest);
-}
+void OptimizeForWriting(TGIFImage& GIF, int Lossy) { OptimizeScreens(GIF, Lossy); }
 
 }  // namespace colvarin

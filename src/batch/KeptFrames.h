@@ -15,7 +15,8 @@ namespace colvarin {
 // conversion asks; none when the file is not a GIF. A damaged GIF raises as its reader does.
 std::unique_ptr<TGIFImage> ReadKeptFrames(const std::string& FileName, const TGIFConversion& Settings);
 
-// Every optimisation of the frames, without changing how the picture looks.
-void OptimizeForWriting(TGIFImage& GIF);
+// The frames made smaller, without changing how the picture looks beyond what the
+// lossy level (0 to 200) allows; never larger than they were.
+void OptimizeForWriting(TGIFImage& GIF, int Lossy = 0);
 
 }  // namespace colvarin

@@ -116,6 +116,7 @@ void TGIFSubImage::Assign(const TPersistent* Source) {
     Clear();
     // A frame that carries only extensions keeps them in the copy too.
     Descriptor_ = source->Descriptor_;
+    CodeSize_ = source->CodeSize_;
     if (!source->PixelsEmpty()) {
       AllocatePixels();
       std::memcpy(PixelData_.data(), source->PixelData_.data(),

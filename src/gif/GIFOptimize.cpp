@@ -77,19 +77,23 @@ void TGIFSubImage::TrimTransparentBorder() {
   if (Empty() || !Transparent()) return;
   const uint8_t t = static_cast<uint8_t>(TransparentIndex());
   const int width = Width(), height = Height();
+  // What lies beyond the logical screen is never shown: it goes with the border.
+  const int shownWidth = Picture_ && Picture_->Width() > 0 ? std::clamp(Picture_->Width() - Left(), 0, width) : width;
+  const int shownHeight =
+      Picture_ && Picture_->Height() > 0 ? std::clamp(Picture_->Height() - Top(), 0, height) : height;
   auto at = [&](int X, int Y) { return PixelData_[static_cast<size_t>(Y) * static_cast<size_t>(width) + static_cast<size_t>(X)]; };
   auto columnUsed = [&](int X) {
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < shownHeight; ++y)
       if (at(X, y) != t) return true;
     return false;
   };
   int left = 0;
-  while (left < width && !columnUsed(left)) ++left;
-  if (left == width) {
+  while (left < shownWidth && !columnUsed(left)) ++left;
+  if (left == shownWidth) {
     Clear();
     return;
   }
-  int right = width - 1;
+  int right = shownWidth - 1;
   while (right > left && !columnUsed(right)) --right;
   auto rowUsed = [&](int Y) {
     for (int x = left; x <= right; ++x)
@@ -98,7 +102,7 @@ void TGIFSubImage::TrimTransparentBorder() {
   };
   int top = 0;
   while (!rowUsed(top)) ++top;
-  int bottom = height - 1;
+  int bottom = shownHeight - 1;
   while (bottom > top && !rowUsed(bottom)) --bottom;
   const int newWidth = right - left + 1, newHeight = bottom - top + 1;
   if (newWidth == width && newHeight == height) return;
@@ -106,7 +110,11 @@ void TGIFSubImage::TrimTransparentBorder() {
   pixels.reserve(static_cast<size_t>(newWidth) * static_cast<size_t>(newHeight));
   for (int y = top; y <= bottom; ++y)
     for (int x = left; x <= right; ++x) pixels.push_back(at(x, y));
-  SetFrameBounds(Left() + left, Top() + top, newWidth, newHeight);
+  // Inside the screen by construction: the screen keeps its size.
+  Descriptor_.Left = static_cast<uint16_t>(Left() + left);
+  Descriptor_.Top = static_cast<uint16_t>(Top() + top);
+  Descriptor_.Width = static_cast<uint16_t>(newWidth);
+  Descriptor_.Height = static_cast<uint16_t>(newHeight);
   SetPixelData(pixels);
 }
 

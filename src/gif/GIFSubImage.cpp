@@ -30,6 +30,7 @@ void TGIFSubImage::Clear() {
   Extensions_.Clear();
   LocalMap_.Clear();
   FreePixels();
+  CodeSize_ = 0;
   // An empty frame never grows the logical screen, so the size goes to 0 directly: a
   // frame read outside the screen must be destroyable without touching the picture.
   Descriptor_.Width = 0;
@@ -214,6 +215,10 @@ void TGIFSubImage::Encode(TStream& Stream) {
   } else {
     bits = Picture_ ? Picture_->MaxBitsPerPixel() : 8;
     limit = 1 << bits;
+  }
+  if (CodeSize_ > 0) {
+    bits = CodeSize_;
+    limit = std::min(limit, 1 << bits);
   }
   const TCompressionKind kind = Picture_ ? Picture_->CompressionKind : ckLZW;
   if (Encoding_ && !Interlaced() && Encoding_->Fits({bits, limit, kind, Width(), Height()}, PixelData_)) {

@@ -95,6 +95,11 @@ public:
   void SetPalette(std::nullptr_t) { SetPalette(std::unique_ptr<TPalette>()); }
 
   void PrepareDescriptor();
+  // The LZW code size of the image data; 0: the bits of the colour table (the
+  // picture's largest one for a frame without its own). The optimiser sets the
+  // smallest that holds every pixel.
+  int CodeSize() const { return CodeSize_; }
+  void SetCodeSize(int Bits) { CodeSize_ = Bits; }
   // Compresses the pixels with the picture's compression kind.
   void Encode(TStream& Stream);
   // Reads one image data section into the pixels.
@@ -161,6 +166,7 @@ private:
   std::unique_ptr<TPalette> LocalPalette_;
   TGIFLocalColorMap LocalMap_;
   TGIFExtensionList Extensions_;
+  int CodeSize_ = 0;
   // Image data compressed while the import made the pixels; used by Encode only
   // while it still fits the pixels.
   std::unique_ptr<TFrameEncoding> Encoding_;

@@ -166,6 +166,28 @@ TEST(Optimize, TrimShrinksATransparentFrameToWhatItShows) {
   EXPECT_EQ(opaque->Width(), 2);
 }
 
+TEST(Optimize, TheCropKeepsTheScreenAndWhatItShows) {
+  // A transparent frame at x = 2, 4 wide, on a screen of 4 (the file says so): its
+  // right half is never shown, and its pixels there must not come into view.
+  TGIFImage wide;
+  for (TColor c : {Red, Green, Blue}) wide.GlobalColorMap().Add(c);
+  TGIFSubImage* f = test::AddFrame(wide, 4, 2, {2, 0, 1, 1,  //
+                                                2, 2, 0, 0},
+                                   0, 2, 0);
+  TGIFGraphicControlExtension& block = f->EnsureControlBlock();
+  block.SetTransparent(true);
+  block.SetTransparentIndex(2);
+  Bytes file = test::SaveBytes(wide);
+  file[6] = 4;  // screen width
+  TGIFImage gif;
+  test::LoadBytes(gif, file);
+  const auto before = ComposeModel(gif);
+  gif.OptimizeFrames(kAll, rdNone, 8, dkNearest);
+  EXPECT_EQ(gif.Width(), 4);
+  EXPECT_EQ(gif.Images().SubImage(0)->BoundsRect(), (TRect{3, 0, 4, 1}));
+  EXPECT_EQ(ComposeModel(gif), before);
+}
+
 TEST(Optimize, ARestoreDisposalGoesOnlyWhenTheNextFrameCoversItsArea) {
   struct Case {
     TRect Next;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "compose_frames.h"
+#include "gif/GIFOptimizeScreens.h"
 #include "support/TestSupport.h"
 #include "test_gif_helpers.h"
 
@@ -72,17 +73,25 @@ TEST(OptimizeInterop, AnimationsOfTheToolsLookTheSameOnceOptimised) {
   for (const char* name : {"im-full.gif", "im-optimized.gif", "gifsicle-O2.gif", "background.gif", "previous.gif",
                            "local-maps.gif", "local-O2.gif"}) {
     const Bytes source = test::ReadBytes(file(name));
-    TGIFImage picture;
-    test::LoadBytes(picture, source);
-    picture.OptimizeFrames(opCrop | opMerge | opCleanup | opColorMaps | opReduceColors, rdNone, 8, dkNearest);
-    const Bytes optimised = test::SaveBytes(picture);
-    test::WriteBytes(file(std::string("ours-") + name), optimised);
-    EXPECT_EQ(test::ComposeWithGiflib(optimised), test::ComposeWithGiflib(source)) << name;
-    EXPECT_EQ(CoalescedByImageMagick(file(std::string("ours-") + name), dir), CoalescedByImageMagick(file(name), dir))
-        << name;
-    const test::GiflibFile before = test::GiflibDecode(source), after = test::GiflibDecode(optimised);
-    EXPECT_EQ(after.LoopCount, before.LoopCount) << name;
-    std::printf("%-18s %6zu bytes, optimised %6zu\n", name, source.size(), optimised.size());
+    // The frame steps of the picture's model, and the whole animation made again.
+    for (const bool screens : {false, true}) {
+      TGIFImage picture;
+      test::LoadBytes(picture, source);
+      if (screens)
+        OptimizeScreens(picture);
+      else
+        picture.OptimizeFrames(opCrop | opMerge | opCleanup | opColorMaps | opReduceColors, rdNone, 8, dkNearest);
+      const Bytes optimised = test::SaveBytes(picture);
+      test::WriteBytes(file(std::string("ours-") + name), optimised);
+      EXPECT_EQ(test::ComposeWithGiflib(optimised), test::ComposeWithGiflib(source)) << name << screens;
+      EXPECT_EQ(CoalescedByImageMagick(file(std::string("ours-") + name), dir), CoalescedByImageMagick(file(name), dir))
+          << name << screens;
+      const test::GiflibFile before = test::GiflibDecode(source), after = test::GiflibDecode(optimised);
+      EXPECT_EQ(after.LoopCount, before.LoopCount) << name << screens;
+      if (screens) EXPECT_LE(optimised.size(), source.size()) << name;
+      std::printf("%-18s %6zu bytes, optimised %6zu%s\n", name, source.size(), optimised.size(),
+                  screens ? " (screens)" : "");
+    }
   }
 }
 

@@ -1,0 +1,128 @@
+#include "gif/GIFOptimizeCodes.h"
+
+#include <array>
+#include <vector>
+
+#include "gif/GIFEncoder.h"
+
+namespace colvarin {
+
+// The strings that extend each code, for the lossy search among them.
+class TChildLists {
+public:
+  void Clear() { First_.fill(0); }
+  void Add(int Prefix, int Pixel, int Code) {
+    Next_[static_cast<size_t>(Code)] = First_[static_cast<size_t>(Prefix)];
+    Pixel_[static_cast<size_t>(Code)] = static_cast<uint8_t>(Pixel);
+    First_[static_cast<size_t>(Prefix)] = static_cast<uint16_t>(Code);
+  }
+  // The child of Prefix whose pixel is nearest Target within Bound (never Skip), or 0.
+  int Nearest(int Prefix, uint32_t Target, int Bound, std::span<const uint32_t> Palette, int Skip, int& Pixel) const {
+    int best = 0, bestDistance = Bound + 1;
+    for (int code = First_[static_cast<size_t>(Prefix)]; code != 0; code = Next_[static_cast<size_t>(code)]) {
+      const int pixel = Pixel_[static_cast<size_t>(code)];
+      if (pixel == Skip || static_cast<size_t>(pixel) >= Palette.size()) continue;
+      const int distance = ColourDistance(Palette[static_cast<size_t>(pixel)], Target);
+      if (distance < bestDistance) {
+        bestDistance = distance;
+        best = code;
+        Pixel = pixel;
+      }
+    }
+    return best;
+  }
+
+private:
+  std::array<uint16_t, 4096> First_{};
+  std::array<uint16_t, 4096> Next_{};
+  std::array<uint8_t, 4096> Pixel_{};
+};
+
+namespace {
+bool HasColour(uint32_t Target) { return (Target >> 24) == 0; }
+}  // namespace
+
+TCodePlanner::TCodePlanner() : Table_(std::make_unique<TLZWCodeTable>(8)), Children_(std::make_unique<TChildLists>()) {}
+TCodePlanner::~TCodePlanner() = default;
+
+int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choices, std::span<uint8_t> Out) {
+  const int codeSize = Plan.CodeSize < 2 ? 2 : Plan.CodeSize;
+  const int clear = 1 << codeSize, firstFree = clear + 2, initialWidth = codeSize + 1;
+  const int t = Plan.Transparent;
+  const bool lossy = Plan.Bound > 0;
+  TLZWCodeTable& table = *Table_;
+  TChildLists* children = Children_.get();
+  table.Clear();
+  if (lossy) children->Clear();
+  int64_t bits = initialWidth;  // the first clear code
+  int width = initialWidth, widthLimit = (1 << width) - 1, next = firstFree;
+
+  // The first index of a string: the one before it again where allowed (runs stay
+  // runs), else transparent where allowed, else the pixel's own colour.
+  auto start = [&](size_t I, int Previous) {
+    const uint16_t c = Choices[I];
+    const int own = c & kIndexMask;
+    const bool free = (c & kMayBeTransparent) != 0 && t >= 0;
+    if (Previous >= 0 && (Previous == own || (free && Previous == t))) return Previous;
+    if (lossy && Previous >= 0 && Previous != t && HasColour(Plan.Targets[I]) &&
+        static_cast<size_t>(Previous) < Plan.Palette.size() &&
+        ColourDistance(Plan.Palette[static_cast<size_t>(Previous)], Plan.Targets[I]) <= Plan.Bound)
+      return Previous;
+    if (free) return t;
+    return own;
+  };
+
+  if (Choices.empty()) return 0;
+  int prefix = start(0, -1);
+  Out[0] = static_cast<uint8_t>(prefix);
+  int previous = prefix;
+  for (size_t i = 1; i < Choices.size(); ++i) {
+    const uint16_t c = Choices[i];
+    const int own = c & kIndexMask;
+    int pixel = -1, code = 0;
+    if (own != kNoIndex && (code = table.Find(prefix, own)) != 0) {
+      pixel = own;
+    } else if ((c & kMayBeTransparent) && t >= 0 && (code = table.Find(prefix, t)) != 0) {
+      pixel = t;
+    } else if (lossy && HasColour(Plan.Targets[i]) &&
+               (code = children->Nearest(prefix, Plan.Targets[i], Plan.Bound, Plan.Palette, t, pixel)) != 0) {
+      // pixel set by the search
+    }
+    if (code != 0) {
+      prefix = code;
+      previous = pixel;
+      Out[i] = static_cast<uint8_t>(pixel);
+      continue;
+    }
+    // The string ends: its code goes out and the next one starts here.
+    bits += width;
+    if (next > widthLimit) {
+      ++width;
+      widthLimit = width == 12 ? 4096 : (1 << width) - 1;
+    }
+    pixel = start(i, previous);
+    if (next >= 4095) {
+      bits += width;
+      width = initialWidth;
+      widthLimit = (1 << width) - 1;
+      next = firstFree;
+      table.Clear();
+      if (lossy) children->Clear();
+    } else {
+      table.Insert(prefix, pixel, next);
+      if (lossy) children->Add(prefix, pixel, next);
+      ++next;
+    }
+    prefix = pixel;
+    previous = pixel;
+    Out[i] = static_cast<uint8_t>(pixel);
+  }
+  // The last string and the end code; the end code may already take the wider width.
+  bits += width;
+  if (next > widthLimit) ++width;
+  bits += width;
+  const int64_t bytes = (bits + 7) / 8;
+  return 1 + bytes + (bytes + 254) / 255 + 1;
+}
+
+}  // namespace colvarin

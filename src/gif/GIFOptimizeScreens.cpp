@@ -1,0 +1,615 @@
+#include "gif/GIFOptimizeScreens.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "gif/GIFExtensions.h"
+#include "gif/GIFOptimizeCodes.h"
+
+namespace colvarin {
+
+namespace {
+
+// A screen pixel: a colour 0x00BBGGRR, or kNone where nothing is shown.
+constexpr uint32_t kNone = 0xFF000000u;
+
+uint32_t ColourOf(TColor Color) { return static_cast<uint32_t>(Color) & 0xFFFFFFu; }
+
+int BitsFor(int Count) {
+  int bits = 1;
+  while ((1 << bits) < Count) ++bits;
+  return bits;
+}
+
+TDisposalKind DisposalOf(const TGIFSubImage& Frame) {
+  const TGIFGraphicControlExtension* block = Frame.ControlBlock();
+  return block ? block->Disposal() : dsUnspecified;
+}
+
+// The colours of a frame's indexes; an index beyond its table shows entry 0.
+std::array<uint32_t, 256> ColoursOf(TGIFSubImage& Frame) {
+  TGIFColorMap& map = Frame.ActiveMap();
+  std::array<uint32_t, 256> colours{};
+  for (int i = 0; i < 256; ++i) colours[static_cast<size_t>(i)] = ColourOf(map.ColorAt(i < map.Count() ? i : 0));
+  return colours;
+}
+
+// The part of a frame inside a screen of Width x Height.
+TRect ShownRect(const TGIFSubImage& Frame, int Width, int Height) {
+  return {std::max(0, Frame.Left()), std::max(0, Frame.Top()), std::min(Width, Frame.Left() + Frame.Width()),
+          std::min(Height, Frame.Top() + Frame.Height())};
+}
+
+int DelayOf(const TGIFSubImage& Frame) {
+  const TGIFGraphicControlExtension* block = Frame.ControlBlock();
+  return block ? block->DelayHundredths() : 0;
+}
+
+// Counts what is written, keeps nothing.
+class TByteCounter : public TStream {
+public:
+  std::string ClassName() const override { return "TByteCounter"; }
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Write(const void*, int64_t Count) override {
+    Bytes += Count;
+    return Count;
+  }
+  int64_t Seek(int64_t, TSeekOrigin) override { return Bytes; }
+  int64_t Bytes = 0;
+};
+
+// Up to 256 colours and their indexes, in the order they were added.
+class TColourSet {
+public:
+  TColourSet() { Clear(); }
+  void Clear() {
+    Keys_.fill(0);
+    List_.clear();
+  }
+  int Find(uint32_t Colour) const {
+    for (size_t s = Slot(Colour);; s = (s + 1) & (kSlots - 1)) {
+      if (Keys_[s] == 0) return -1;
+      if (Keys_[s] == Colour + 1) return Values_[s];
+    }
+  }
+  // The colour's index, added when new; -1 once 256 colours are there.
+  int Add(uint32_t Colour) {
+    size_t s = Slot(Colour);
+    for (; Keys_[s] != 0; s = (s + 1) & (kSlots - 1))
+      if (Keys_[s] == Colour + 1) return Values_[s];
+    if (List_.size() >= 256) return -1;
+    Keys_[s] = Colour + 1;
+    Values_[s] = static_cast<int16_t>(List_.size());
+    List_.push_back(Colour);
+    return Values_[s];
+  }
+  // Stores Index for Colour unless the colour has one already.
+  void Put(uint32_t Colour, int Index) {
+    size_t s = Slot(Colour);
+    for (; Keys_[s] != 0; s = (s + 1) & (kSlots - 1))
+      if (Keys_[s] == Colour + 1) return;
+    Keys_[s] = Colour + 1;
+    Values_[s] = static_cast<int16_t>(Index);
+  }
+  const std::vector<uint32_t>& Colours() const { return List_; }
+  int Count() const { return static_cast<int>(List_.size()); }
+
+private:
+  static constexpr size_t kSlots = 1024;
+  static size_t Slot(uint32_t Colour) { return (Colour * 0x9E3779B1u) >> 22; }
+  std::array<uint32_t, kSlots> Keys_;
+  std::array<int16_t, kSlots> Values_{};
+  std::vector<uint32_t> List_;
+};
+
+// What the input shows, frame after frame, by the rules of the GIF standard.
+class TInputScreens {
+public:
+  explicit TInputScreens(TGIFImage& Picture)
+      : Picture_(Picture), Width_(Picture.Width()), Height_(Picture.Height()),
+        Screen_(static_cast<size_t>(Width_) * static_cast<size_t>(Height_), kNone) {}
+  // Draws the next frame that has pixels; false after the last.
+  bool Next() {
+    const int count = Picture_.Images().Count();
+    while (++Index_ < count && Picture_.Images().SubImage(Index_)->Empty()) {
+    }
+    if (Index_ >= count) return false;
+    if (Pending_ == dsRestoreBackground)
+      Fill(PendingRect_, kNone);
+    else if (Pending_ == dsRestorePrevious)
+      Screen_ = Saved_;
+    TGIFSubImage& frame = *Picture_.Images().SubImage(Index_);
+    Pending_ = DisposalOf(frame);
+    if (Pending_ == dsRestorePrevious) Saved_ = Screen_;
+    PendingRect_ = frame.BoundsRect();
+    Draw(frame);
+    return true;
+  }
+  const std::vector<uint32_t>& Screen() const { return Screen_; }
+  TGIFSubImage& Frame() const { return *Picture_.Images().SubImage(Index_); }
+
+private:
+  void Fill(const TRect& Rect, uint32_t Value) {
+    for (int y = std::max(0, Rect.Top); y < std::min(Height_, Rect.Bottom); ++y)
+      for (int x = std::max(0, Rect.Left); x < std::min(Width_, Rect.Right); ++x)
+        Screen_[static_cast<size_t>(y) * Width_ + x] = Value;
+  }
+  void Draw(TGIFSubImage& Frame) {
+    const std::array<uint32_t, 256> colours = ColoursOf(Frame);
+    const int t = Frame.TransparentIndex();
+    const auto pixels = Frame.PixelData();
+    for (int y = 0; y < Frame.Height(); ++y) {
+      const int sy = Frame.Top() + y;
+      if (sy >= Height_) break;
+      const uint8_t* row = pixels.data() + static_cast<size_t>(y) * Frame.Width();
+      uint32_t* screen = Screen_.data() + static_cast<size_t>(sy) * Width_;
+      for (int x = 0; x < Frame.Width() && Frame.Left() + x < Width_; ++x)
+        if (row[x] != t) screen[Frame.Left() + x] = colours[row[x]];
+    }
+  }
+
+  TGIFImage& Picture_;
+  int Width_, Height_;
+  std::vector<uint32_t> Screen_, Saved_;
+  int Index_ = -1;
+  TDisposalKind Pending_ = dsUnspecified;
+  TRect PendingRect_{};
+};
+
+// A frame of the result, before it becomes a frame of the picture.
+struct TOutFrame {
+  TRect Rect{};
+  std::vector<uint8_t> Pixels;
+  std::vector<uint32_t> Local;  // empty: the global table
+  int Transparent = -1;
+  int CodeSize = 0;
+  int Disposal = dsUnspecified;
+  int Delay = 0;
+  // Kept as it was (its pixels, table and transparency).
+  TGIFSubImage* Plain = nullptr;
+  int64_t Bytes = 0;      // all of the frame, its control block counted roughly
+  int64_t DataBytes = 0;  // its image data
+};
+
+class TScreenOptimizer {
+public:
+  TScreenOptimizer(TGIFImage& Picture, int Lossy)
+      : Picture_(Picture), Width_(Picture.Width()), Height_(Picture.Height()), Bound_(LossyBound(Lossy)),
+        Several_(Picture.Images().Count() > 1) {
+    TGIFColorMap& global = Picture.GlobalColorMap();
+    for (int i = 0; i < global.Count(); ++i) {
+      Global_.push_back(ColourOf(global.ColorAt(i)));
+      GlobalIndex_.Put(Global_.back(), i);
+    }
+  }
+
+  // The frames of the result; empty when the picture cannot be composed.
+  std::vector<TOutFrame> Run();
+  // The bytes of the input's image data, code size byte to terminator; -1 when the
+  // frame cannot be written as it is.
+  int64_t PlainData(TGIFSubImage& Frame) const;
+
+private:
+  using TScreen = std::vector<uint32_t>;
+
+  bool Same(uint32_t S, uint32_t B) const {
+    if (S == B) return true;
+    return Bound_ > 0 && ((S | B) >> 24) == 0 && ColourDistance(S, B) <= Bound_;
+  }
+  // The rectangle of the pixels of Target that Base does not show; false when Base
+  // shows something where Target shows nothing (no frame can take it away).
+  bool Changes(const TScreen& Target, const TScreen& Base, TRect& Rect) const;
+  TOutFrame Build(const TScreen& Target, const TScreen& Base, const TRect& Rect, int Delay) const;
+  bool PlainFits(TGIFSubImage& Frame, const TScreen& Target, const TScreen& Base, const TRect& Changed) const;
+  int64_t PlainBytes(TGIFSubImage& Frame) const;
+  // The image descriptor, and the control block an animation's frames carry.
+  int64_t Overhead(bool Transparent) const { return 10 + (Several_ || Transparent ? 8 : 0); }
+  void Show(const TOutFrame& Frame, const TScreen& Base, TScreen& Shown) const;
+  TScreen Cleared(const TScreen& Screen, const TRect& Rect) const {
+    TScreen result = Screen;
+    for (int y = Rect.Top; y < Rect.Bottom; ++y)
+      std::fill_n(result.begin() + static_cast<ptrdiff_t>(y) * Width_ + Rect.Left, Rect.Right - Rect.Left, kNone);
+    return result;
+  }
+
+  TGIFImage& Picture_;
+  int Width_, Height_;
+  int Bound_;
+  bool Several_;
+  std::vector<uint32_t> Global_;
+  TColourSet GlobalIndex_;
+  mutable TCodePlanner Planner_;
+  mutable std::unordered_map<const TGIFSubImage*, int64_t> PlainData_;
+};
+
+bool TScreenOptimizer::Changes(const TScreen& Target, const TScreen& Base, TRect& Rect) const {
+  int left = Width_, right = -1, top = Height_, bottom = -1;
+  for (int y = 0; y < Height_; ++y) {
+    const uint32_t* s = Target.data() + static_cast<size_t>(y) * Width_;
+    const uint32_t* b = Base.data() + static_cast<size_t>(y) * Width_;
+    int first = -1, last = -1;
+    for (int x = 0; x < Width_; ++x) {
+      if (Same(s[x], b[x])) continue;
+      if (s[x] == kNone) return false;
+      if (first < 0) first = x;
+      last = x;
+    }
+    if (first < 0) continue;
+    left = std::min(left, first);
+    right = std::max(right, last);
+    top = std::min(top, y);
+    bottom = y;
+  }
+  Rect = right < 0 ? TRect{} : TRect{left, top, right + 1, bottom + 1};
+  return true;
+}
+
+TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, const TRect& Rect, int Delay) const {
+  const int w = Rect.Right - Rect.Left, h = Rect.Bottom - Rect.Top;
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+  std::vector<uint32_t> targets(n);
+  std::vector<uint8_t> free(n);
+  bool anyNone = false, anyFree = false;
+  TColourSet all, must;
+  bool allFit = true, mustFit = true;
+  for (int y = 0; y < h; ++y) {
+    const size_t offset = static_cast<size_t>(Rect.Top + y) * Width_ + Rect.Left;
+    for (int x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      const uint32_t s = Target[offset + x];
+      targets[i] = s;
+      free[i] = Same(s, Base[offset + x]);
+      anyFree |= free[i] != 0;
+      if (s == kNone) {
+        anyNone = true;
+        continue;
+      }
+      if (allFit && all.Add(s) < 0) allFit = false;
+      if (!free[i] && mustFit && must.Add(s) < 0) mustFit = false;
+    }
+  }
+  TOutFrame best;
+  best.Rect = Rect;
+  best.Delay = Delay;
+  best.Bytes = -1;
+  std::vector<uint16_t> choices(n);
+  std::vector<uint8_t> out(n);
+  auto consider = [&](const std::vector<uint32_t>& Palette, const TColourSet& Index, bool Local, int T) {
+    int highest = T;
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t s = targets[i];
+      const int own = s == kNone ? -1 : Index.Find(s);
+      highest = std::max(highest, own);
+      choices[i] = static_cast<uint16_t>((own < 0 ? kNoIndex : own) | (T >= 0 && free[i] ? kMayBeTransparent : 0));
+    }
+    const int tableBits = Local ? BitsFor(static_cast<int>(Palette.size())) : 0;
+    const int codeSize = std::max(2, Local ? tableBits : BitsFor(highest + 1));
+    TCodePlan plan;
+    plan.CodeSize = codeSize;
+    plan.Transparent = T;
+    plan.Palette = Palette;
+    plan.Targets = targets;
+    plan.Bound = Bound_;
+    const int64_t data = Planner_.Plan(plan, choices, out);
+    const int64_t bytes = data + (Local ? 3 << tableBits : 0) + Overhead(T >= 0);
+    if (best.Bytes >= 0 && bytes >= best.Bytes) return;
+    best.Bytes = bytes;
+    best.DataBytes = data;
+    best.Pixels.swap(out);
+    out.resize(n);
+    best.Local = Local ? Palette : std::vector<uint32_t>();
+    best.Transparent = T;
+    best.CodeSize = codeSize;
+  };
+  // Opaque: every pixel its own colour.
+  if (!anyNone && allFit) {
+    consider(all.Colours(), all, true, -1);
+    if (!Global_.empty() && std::all_of(all.Colours().begin(), all.Colours().end(),
+                                        [&](uint32_t C) { return GlobalIndex_.Find(C) >= 0; }))
+      consider(Global_, GlobalIndex_, false, -1);
+  }
+  // Transparent where the pixel repeats what is below, or its own colour where
+  // that makes a longer string.
+  if (anyFree && mustFit && must.Count() < 256) {
+    std::vector<uint32_t> palette = must.Colours();
+    TColourSet index = must;
+    // The transparent entry's colour is never shown; black, as a viewer would guess.
+    palette.push_back(0);
+    consider(palette, index, true, static_cast<int>(palette.size()) - 1);
+    if (!Global_.empty()) {
+      // The transparent index is one the frame draws no colour with; a pixel that
+      // repeats what is below may still take its own colour's index.
+      std::vector<uint8_t> used(Global_.size());
+      bool inGlobal = true;
+      for (uint32_t c : must.Colours()) {
+        const int g = GlobalIndex_.Find(c);
+        if (g < 0) {
+          inGlobal = false;
+          break;
+        }
+        used[static_cast<size_t>(g)] = 1;
+      }
+      const auto spare = std::find(used.begin(), used.end(), 0);
+      if (inGlobal && spare != used.end()) consider(Global_, GlobalIndex_, false, static_cast<int>(spare - used.begin()));
+    }
+  }
+  return best;
+}
+
+bool TScreenOptimizer::PlainFits(TGIFSubImage& Frame, const TScreen& Target, const TScreen& Base,
+                                 const TRect& Changed) const {
+  const TRect r = ShownRect(Frame, Width_, Height_);
+  if (Changed.Right > Changed.Left &&
+      (Changed.Left < r.Left || Changed.Top < r.Top || Changed.Right > r.Right || Changed.Bottom > r.Bottom))
+    return false;
+  TGIFColorMap& map = Frame.ActiveMap();
+  const int t = Frame.TransparentIndex();
+  // A transparent index beyond the table could not be written back as it is.
+  if (t >= map.Count()) return false;
+  const std::array<uint32_t, 256> colours = ColoursOf(Frame);
+  const auto pixels = Frame.PixelData();
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) {
+      const size_t at = static_cast<size_t>(y) * Width_ + x;
+      const uint8_t p = pixels[static_cast<size_t>(y - Frame.Top()) * Frame.Width() + (x - Frame.Left())];
+      if ((p == t ? Base[at] : colours[p]) != Target[at]) return false;
+    }
+  return true;
+}
+
+int64_t TScreenOptimizer::PlainData(TGIFSubImage& Frame) const {
+  if (const auto found = PlainData_.find(&Frame); found != PlainData_.end()) return found->second;
+  TByteCounter counter;
+  try {
+    Frame.Encode(counter);
+  } catch (const Exception&) {
+    counter.Bytes = -1;
+  }
+  PlainData_.emplace(&Frame, counter.Bytes);
+  return counter.Bytes;
+}
+
+int64_t TScreenOptimizer::PlainBytes(TGIFSubImage& Frame) const {
+  const int64_t data = PlainData(Frame);
+  if (data < 0) return -1;
+  const int local = Frame.LocalMap().Count();
+  return data + (local > 0 ? 3 << Frame.LocalMap().TableBits() : 0) + Overhead(Frame.Transparent());
+}
+
+void TScreenOptimizer::Show(const TOutFrame& Frame, const TScreen& Base, TScreen& Shown) const {
+  if (&Shown != &Base) Shown = Base;
+  if (Frame.Plain) {
+    TGIFSubImage& f = *Frame.Plain;
+    const std::array<uint32_t, 256> colours = ColoursOf(f);
+    const int t = f.TransparentIndex();
+    const TRect r = ShownRect(f, Width_, Height_);
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) {
+        const uint8_t p = f.PixelData()[static_cast<size_t>(y - f.Top()) * f.Width() + (x - f.Left())];
+        if (p != t) Shown[static_cast<size_t>(y) * Width_ + x] = colours[p];
+      }
+    return;
+  }
+  const std::vector<uint32_t>& palette = Frame.Local.empty() ? Global_ : Frame.Local;
+  const int w = Frame.Rect.Right - Frame.Rect.Left;
+  for (int y = Frame.Rect.Top; y < Frame.Rect.Bottom; ++y)
+    for (int x = Frame.Rect.Left; x < Frame.Rect.Right; ++x) {
+      const uint8_t p = Frame.Pixels[static_cast<size_t>(y - Frame.Rect.Top) * w + (x - Frame.Rect.Left)];
+      if (p != Frame.Transparent) Shown[static_cast<size_t>(y) * Width_ + x] = palette[p];
+    }
+}
+
+std::vector<TOutFrame> TScreenOptimizer::Run() {
+  std::vector<TOutFrame> frames;
+  TInputScreens input(Picture_);
+  const size_t size = static_cast<size_t>(Width_) * static_cast<size_t>(Height_);
+  // What the last frame of the result was drawn on, what it shows, and its screen.
+  TScreen base(size, kNone), shown(size, kNone), previousTarget;
+  while (input.Next()) {
+    const TScreen& target = input.Screen();
+    TGIFSubImage& source = input.Frame();
+    const int delay = DelayOf(source);
+    if (frames.empty()) {
+      TRect changed;
+      Changes(target, base, changed);
+      if (changed.Right <= changed.Left) changed = {0, 0, 1, 1};
+      TOutFrame frame = Build(target, base, changed, delay);
+      if (Bound_ == 0 && PlainFits(source, target, base, changed)) {
+        const int64_t plain = PlainBytes(source);
+        if (plain >= 0 && plain <= frame.Bytes) frame = TOutFrame{changed, {}, {}, -1, 0, dsUnspecified, delay, &source, plain, PlainData(source)};
+      }
+      Show(frame, base, shown);
+      frames.push_back(std::move(frame));
+      previousTarget = target;
+      continue;
+    }
+    TOutFrame& last = frames.back();
+    // The disposals the previous frame may take, and what each leaves to draw on.
+    struct Option {
+      int Disposal;
+      TScreen Screen;
+      TRect Changed;
+      bool Valid;
+    };
+    std::vector<Option> options;
+    options.push_back({dsUnspecified, {}, {}, false});
+    options[0].Valid = Changes(target, shown, options[0].Changed);
+    if (options[0].Valid && options[0].Changed.Right <= options[0].Changed.Left) {
+      // Nothing changes: the frame goes, its time to the one before.
+      last.Delay = std::min(65535, last.Delay + delay);
+      continue;
+    }
+    options.push_back({dsRestorePrevious, {}, {}, false});
+    options[1].Valid = Changes(target, base, options[1].Changed);
+    const TRect lastRect = last.Plain ? ShownRect(*last.Plain, Width_, Height_) : last.Rect;
+    TScreen cleared = Cleared(shown, lastRect);
+    options.push_back({dsRestoreBackground, {}, {}, false});
+    options[2].Valid = Changes(target, cleared, options[2].Changed);
+    if (!options[0].Valid && !options[1].Valid && !options[2].Valid) {
+      // Something shown must go that no disposal takes away: the previous frame grows
+      // over it and is restored to the background.
+      TRect gone{Width_, Height_, -1, -1};
+      for (int y = 0; y < Height_; ++y)
+        for (int x = 0; x < Width_; ++x) {
+          const size_t at = static_cast<size_t>(y) * Width_ + x;
+          if (target[at] != kNone || shown[at] == kNone) continue;
+          gone = {std::min(gone.Left, x), std::min(gone.Top, y), std::max(gone.Right, x + 1), std::max(gone.Bottom, y + 1)};
+        }
+      const TRect grown{std::min(gone.Left, lastRect.Left), std::min(gone.Top, lastRect.Top),
+                        std::max(gone.Right, lastRect.Right), std::max(gone.Bottom, lastRect.Bottom)};
+      const int lastDisposal = last.Disposal;
+      TOutFrame again = Build(previousTarget, base, grown, last.Delay);
+      if (again.Bytes < 0) return {};
+      again.Disposal = lastDisposal;
+      last = std::move(again);
+      Show(last, base, shown);
+      cleared = Cleared(shown, grown);
+      options[2].Valid = Changes(target, cleared, options[2].Changed);
+      if (!options[2].Valid) return {};
+      options[0].Valid = options[1].Valid = false;
+    }
+    // The disposal that leaves the smallest rectangle to draw; the first listed on a tie.
+    int chosen = -1;
+    int64_t area = 0;
+    for (size_t i = 0; i < options.size(); ++i) {
+      if (!options[i].Valid) continue;
+      const TRect& r = options[i].Changed;
+      const int64_t a = int64_t{r.Right - r.Left} * (r.Bottom - r.Top);
+      if (chosen < 0 || a < area) {
+        chosen = static_cast<int>(i);
+        area = a;
+      }
+    }
+    Option& option = options[static_cast<size_t>(chosen)];
+    const TScreen* on = &shown;
+    if (option.Disposal == dsRestorePrevious) on = &base;
+    if (option.Disposal == dsRestoreBackground) on = &cleared;
+    TRect changed = option.Changed;
+    if (changed.Right <= changed.Left) changed = {0, 0, 1, 1};
+    TOutFrame frame = Build(target, *on, changed, delay);
+    if (Bound_ == 0 && PlainFits(source, target, *on, option.Changed)) {
+      const int64_t plain = PlainBytes(source);
+      if (plain >= 0 && (frame.Bytes < 0 || plain <= frame.Bytes))
+        frame = TOutFrame{changed, {}, {}, -1, 0, dsUnspecified, delay, &source, plain, PlainData(source)};
+    }
+    if (frame.Bytes < 0) return {};
+    last.Disposal = option.Disposal;
+    if (on != &base) base = *on;
+    Show(frame, base, shown);
+    frames.push_back(std::move(frame));
+    previousTarget = target;
+  }
+  return frames;
+}
+
+// The result as frames of Picture, not yet in its list.
+std::vector<std::unique_ptr<TGIFSubImage>> Materialise(TGIFImage& Picture, const std::vector<TOutFrame>& Frames,
+                                                       const TGIFAppExtNSLoop* Loop) {
+  std::vector<std::unique_ptr<TGIFSubImage>> result;
+  const bool several = Frames.size() > 1;
+  for (size_t i = 0; i < Frames.size(); ++i) {
+    const TOutFrame& f = Frames[i];
+    auto frame = std::make_unique<TGIFSubImage>(&Picture);
+    int transparent = f.Transparent;
+    if (f.Plain) {
+      frame->Assign(f.Plain);
+      frame->Extensions().Clear();
+      transparent = f.Plain->TransparentIndex();
+      if (frame->LocalMap().Count() == 0) {
+        const auto pixels = frame->PixelData();
+        frame->SetCodeSize(std::max(2, BitsFor(*std::max_element(pixels.begin(), pixels.end()) + 1)));
+      }
+    } else {
+      frame->SetFrameBounds(f.Rect.Left, f.Rect.Top, f.Rect.Right - f.Rect.Left, f.Rect.Bottom - f.Rect.Top);
+      frame->SetPixelData(f.Pixels);
+      for (uint32_t c : f.Local) frame->LocalMap().Add(static_cast<TColor>(c));
+      frame->SetCodeSize(f.CodeSize);
+    }
+    if (i == 0 && several && Loop) {
+      auto loop = std::make_unique<TGIFAppExtNSLoop>(frame.get());
+      loop->LoopCount = Loop->LoopCount;
+      loop->BufferingSize = Loop->BufferingSize;
+      frame->Extensions().Add(std::move(loop));
+    }
+    if (transparent >= 0 || (several && (f.Delay > 0 || f.Disposal != dsUnspecified))) {
+      TGIFGraphicControlExtension& block = frame->EnsureControlBlock();
+      block.SetDelayHundredths(static_cast<uint16_t>(f.Delay));
+      block.SetDisposal(f.Disposal);
+      if (transparent >= 0) {
+        block.SetTransparent(true);
+        block.SetTransparentIndex(transparent);
+      }
+    }
+    result.push_back(std::move(frame));
+  }
+  return result;
+}
+
+int64_t ExtensionBytes(TGIFSubImage& Frame) {
+  TByteCounter counter;
+  Frame.Extensions().SaveToStream(counter);
+  return counter.Bytes;
+}
+
+// The bytes of a file of these frames, with or without the picture's global table;
+// Data gives each frame's image data.
+template <class Frames, class DataOf>
+int64_t FileBytes(TGIFImage& Picture, const Frames& List, bool WithGlobal, DataOf&& Data) {
+  TGIFColorMap& global = Picture.GlobalColorMap();
+  int64_t bytes = 6 + 7 + (WithGlobal && global.Count() > 0 ? 3 << global.TableBits() : 0) + 1;
+  for (size_t i = 0; i < List.size(); ++i) {
+    TGIFSubImage& frame = *List[i];
+    bytes += ExtensionBytes(frame);
+    if (frame.Empty()) continue;
+    const int64_t data = Data(i);
+    if (data < 0) return -1;
+    bytes += 10 + (frame.LocalMap().Count() > 0 ? 3 << frame.LocalMap().TableBits() : 0) + data;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int LossyBound(int Lossy) {
+  const int level = std::clamp(Lossy, 0, kMaxLossy);
+  // An error of about level / 8 in each channel at most: 25 at the strongest.
+  const int e = (level + 4) / 8 + (level > 0 ? 1 : 0);
+  return level == 0 ? 0 : 9 * e * e;
+}
+
+bool OptimizeScreens(TGIFImage& Picture, int Lossy) {
+  if (Picture.Empty() || Picture.Width() <= 0 || Picture.Height() <= 0) return false;
+  const TGIFAppExtNSLoop* loop = nullptr;
+  for (int i = 0; i < Picture.Images().Count(); ++i) {
+    TGIFSubImage& frame = *Picture.Images().SubImage(i);
+    if (!frame.Empty() && frame.ActiveMap().Count() == 0) return false;
+    for (int e = 0; e < frame.Extensions().Count(); ++e) {
+      TGIFExtension* extension = frame.Extensions().Extension(e);
+      if (const auto* block = dynamic_cast<const TGIFGraphicControlExtension*>(extension); block && block->UserInput())
+        return false;
+      if (const auto* l = dynamic_cast<const TGIFAppExtNSLoop*>(extension); l && !loop) loop = l;
+    }
+  }
+  TScreenOptimizer optimizer(Picture, Lossy);
+  std::vector<TOutFrame> frames = optimizer.Run();
+  if (frames.empty()) return false;
+  std::vector<std::unique_ptr<TGIFSubImage>> made = Materialise(Picture, frames, loop);
+  const bool globalUsed =
+      std::any_of(made.begin(), made.end(), [](const auto& F) { return F->LocalMap().Count() == 0; });
+  std::vector<TGIFSubImage*> before, after;
+  for (int i = 0; i < Picture.Images().Count(); ++i) before.push_back(Picture.Images().SubImage(i));
+  for (const auto& frame : made) after.push_back(frame.get());
+  const int64_t was = FileBytes(Picture, before, true, [&](size_t I) { return optimizer.PlainData(*before[I]); });
+  const int64_t now = FileBytes(Picture, after, globalUsed, [&](size_t I) { return frames[I].DataBytes; });
+  if (was >= 0 && now >= was) return false;
+  Picture.StopAllPainters();
+  Picture.Images().Clear();
+  if (!globalUsed) Picture.GlobalColorMap().Clear();
+  for (auto& frame : made) Picture.Add(std::move(frame));
+  return true;
+}
+
+}  // namespace colvarin
