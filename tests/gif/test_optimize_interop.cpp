@@ -88,7 +88,9 @@ TEST(OptimizeInterop, AnimationsOfTheToolsLookTheSameOnceOptimised) {
           << name << screens;
       const test::GiflibFile before = test::GiflibDecode(source), after = test::GiflibDecode(optimised);
       EXPECT_EQ(after.LoopCount, before.LoopCount) << name << screens;
-      if (screens) EXPECT_LE(optimised.size(), source.size()) << name;
+      if (screens) {
+        EXPECT_LE(optimised.size(), source.size()) << name;
+      }
       std::printf("%-18s %6zu bytes, optimised %6zu%s\n", name, source.size(), optimised.size(),
                   screens ? " (screens)" : "");
     }

@@ -206,7 +206,9 @@ TEST(OptimizeScreens, LossyStaysWithinItsBoundAndShrinks) {
           ASSERT_LE(ColourDistance(a, b), LossyBound(level)) << f << " " << p;
       }
     }
-    if (level > 0) EXPECT_LT(static_cast<int64_t>(file.size()), previous);
+    if (level > 0) {
+      EXPECT_LT(static_cast<int64_t>(file.size()), previous);
+    }
     previous = static_cast<int64_t>(file.size());
   }
 }
