@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "batch/FrameSequence.h"
+
 namespace colvarin {
 
 namespace {
@@ -60,6 +62,7 @@ bool ParseDitherKind(const std::string& Name, TDitherKind& Kind) {
 
 std::string ConvertUsage() {
   return "Usage: colvarin-convert [options] FILE...\n"
+         "       colvarin-convert --animate [options] -o OUT.gif FILE... | -\n"
          "Converts each picture FILE into a 256-colour GIF written beside it (FILE with\n"
          "its extension replaced by .gif).\n"
          "\n"
@@ -79,7 +82,13 @@ std::string ConvertUsage() {
          "                           jarvisjudiceninke, stevensonarce, burkes\n"
          "      --compression KIND   lzw (default) or rle\n"
          "      --animate            a GIF keeps every frame as it is (its palettes, delays,\n"
-         "                           disposal and looping) instead of becoming its first frame\n"
+         "                           disposal and looping) instead of becoming its first frame;\n"
+         "                           several FILEs (with -o) become the frames of one animation\n"
+         "                           in the order given, and - reads a stream of PPM, PGM or PAM\n"
+         "                           pictures from standard input (a video piped from ffmpeg)\n"
+         "      --fps N              animation frames per second, 1 to 100 (default 10)\n"
+         "      --delay CS           each animation frame shows for CS hundredths of a second\n"
+         "      --loop N             the looping block's count; 0, the default, loops forever\n"
          "      --optimize           make the frames smaller before writing, without changing\n"
          "                           how the picture looks\n"
          "  -j, --jobs N             convert N files at a time (default: one per core)\n"
@@ -159,6 +168,13 @@ TParsedOptions ParseConvertOptions(const std::vector<std::string>& Args) {
       o.Quiet = true;
     } else if (arg == "--animate") {
       o.Conversion.KeepFrames = true;
+    } else if (arg == "--delay" || arg == "--fps" || arg == "--loop") {
+      int n = 0;
+      if (!number(arg == "--fps" ? 1 : 0, arg == "--fps" ? 100 : 65535, n)) return result;
+      if (arg == "--loop")
+        o.LoopCount = n;
+      else
+        o.DelayHundredths = arg == "--fps" ? DelayForFrameRate(n) : n;
     } else if (arg == "--optimize") {
       o.Conversion.Optimize = true;
     } else if (arg == "-0" || arg == "--null") {
@@ -231,14 +247,17 @@ TParsedOptions ParseConvertOptions(const std::vector<std::string>& Args) {
     result.Error = "standard input cannot hold both the list of --files-from and a picture";
   } else if (o.Output == "-" && o.Report == "-") {
     result.Error = "-o - and --report - cannot both write to standard output";
-  } else if (!o.Output.empty() && o.Inputs.size() > 1) {
+  } else if (o.Conversion.KeepFrames && o.FilesFrom.empty() && (o.Inputs.size() > 1 || o.Inputs[0] == "-") &&
+             o.Output.empty()) {
+    result.Error = "--animate makes one GIF of the pictures given: name it with -o";
+  } else if (o.Conversion.KeepFrames && stdinPicture && o.Inputs.size() > 1) {
+    result.Error = "standard input (-) is the one input of its animation";
+  } else if (!o.Conversion.KeepFrames && (o.DelayHundredths || o.LoopCount)) {
+    result.Error = "--delay, --fps and --loop are for animations: add --animate";
+  } else if (!o.Output.empty() && o.Inputs.size() > 1 && !o.Conversion.KeepFrames) {
     result.Error = "-o names one output file, but " + std::to_string(o.Inputs.size()) + " files were given";
   } else if (!o.Output.empty() && !o.OutputDir.empty()) {
     result.Error = "-o and --output-dir cannot be used together";
-  } else if (o.Conversion.KeepFrames &&
-             (o.ScalePercent != 100 || o.Brightness != 0 || o.Contrast != 0 || o.Saturation != 0)) {
-    result.Error = "--animate keeps the frames as they are: it cannot be combined with --scale, --brightness, "
-                   "--contrast or --saturation";
   }
   return result;
 }

@@ -1,6 +1,7 @@
 // The command line of colvarin-convert.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct TConvertOptions {
   TShard Shard;                 // --shard: this process's share of the inputs
   bool SkipExisting = false;    // --skip-existing: a GIF newer than its input is kept
   std::string Report;           // --report: JSON lines appended ("-": standard output)
+  // --animate with several pictures or standard input: the frames' delay (--delay,
+  // --fps) and the looping block's count (--loop); none: the source's own or the default.
+  std::optional<int> DelayHundredths;
+  std::optional<int> LoopCount;
   bool Quiet = false;
   bool Help = false;
   bool Version = false;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 
+#include "cli/AnimateRun.h"
 #include "cli/ConvertOptions.h"
 #include "cli/ConvertReport.h"
 #include "cli/ConvertRun.h"
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  const bool progress = !options.Quiet && ::isatty(STDERR_FILENO);
+  if (IsAnimationRun(options)) return RunAnimation(options, progress);
   // Outputs that collide are decided on the whole list, before any work, so that
   // every shard of it refuses the same run.
   std::vector<TConvertJob> plan = PlanConvertJobs(options);
@@ -122,7 +125,6 @@ int main(int argc, char** argv) {
     if (!player->Error().empty()) std::cerr << "colvarin-convert: " << player->Error() << "\n";
   }
   if (jobs.size() > 1) KeepLargeBuffersForReuse();
-  const bool progress = !options.Quiet && ::isatty(STDERR_FILENO);
   const int total = static_cast<int>(jobs.size());
   const int failures = RunConvertJobs(jobs, options, [&](const TConvertJob& job, int finished) {
     if (progress) std::fprintf(stderr, "\r\033[K[%d/%d] %s", finished, total, job.Input.c_str());
