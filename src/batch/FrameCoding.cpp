@@ -145,8 +145,9 @@ uint32_t Key(const TGIFColor& C) { return C.Red | (C.Green << 8) | (C.Blue << 16
 }  // namespace
 
 std::optional<TSharedColours> TSharedColours::StartFrom(TFrameCodes& First) {
-  if (!First.Exact || First.Colours.size() > kTransparent) return std::nullopt;
+  if (!First.Exact || First.Colours.size() > 255) return std::nullopt;
   TSharedColours shared;
+  shared.Colours_.resize(First.Colours.size() < 128 ? 128 : 256);
   if (!shared.Take(First, 0)) return std::nullopt;
   return shared;
 }
@@ -168,7 +169,7 @@ bool TSharedColours::Take(TFrameCodes& Codes, double MaxError) {
   }
   std::stable_sort(missing.begin(), missing.end(),
                    [&](int A, int B) { return uses[static_cast<size_t>(A)] > uses[static_cast<size_t>(B)]; });
-  const size_t added = std::min(missing.size(), static_cast<size_t>(kTransparent - Used_));
+  const size_t added = std::min(missing.size(), static_cast<size_t>(Transparent() - Used_));
   std::vector<TGIFColor> table(Colours_.begin(), Colours_.begin() + Used_);
   for (size_t k = 0; k < added; ++k) {
     to[static_cast<size_t>(missing[k])] = Used_ + static_cast<int>(k);
@@ -192,8 +193,8 @@ bool TSharedColours::Take(TFrameCodes& Codes, double MaxError) {
     ++Used_;
   }
   if (Codes.Transparent >= 0) {
-    to[static_cast<size_t>(Codes.Transparent)] = kTransparent;
-    Codes.Transparent = kTransparent;
+    to[static_cast<size_t>(Codes.Transparent)] = Transparent();
+    Codes.Transparent = Transparent();
   }
   for (uint8_t& index : Codes.Indices) index = static_cast<uint8_t>(to[index]);
   Codes.Colours.clear();

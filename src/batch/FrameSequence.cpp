@@ -121,6 +121,8 @@ struct TFrameResult {
   std::vector<uint8_t> Bytes;
   std::optional<TFrameCodes> Codes;
   int Delay = 0;
+  // Said when it is written, so the first picture of another size is the one named.
+  std::string Notice;
 };
 
 struct TSlot {
@@ -190,6 +192,8 @@ private:
 
   void Write(TFrameResult Result, bool First, TStream& Stream) {
     if (First) Start_ = Stream.Position();
+    if (!Result.Notice.empty() && !Told_ && Events_.Notice) Events_.Notice(Result.Notice);
+    Told_ = Told_ || !Result.Notice.empty();
     if (Result.Codes) {
       TFrameCodes& codes = *Result.Codes;
       if (First) Shared_ = TSharedColours::StartFrom(codes);
@@ -266,18 +270,17 @@ private:
         picture = ScaledAndAdjusted(std::move(picture), Settings_);
         if (Index == 0) Screen_.set_value({picture->Width(), picture->Height()});
         const TSize screen = ScreenResult_.get();
-        if ((picture->Width() != screen.Width || picture->Height() != screen.Height) && !Told_.exchange(true) &&
-            Events_.Notice)
-          Events_.Notice(Task.Name + " is " + std::to_string(picture->Width()) + " x " +
-                         std::to_string(picture->Height()) + ", not " + std::to_string(screen.Width) + " x " +
-                         std::to_string(screen.Height) +
-                         " as the first picture: pictures of other sizes are placed at its top left and cropped");
+        TFrameResult result;
+        if (picture->Width() != screen.Width || picture->Height() != screen.Height)
+          result.Notice = Task.Name + " is " + std::to_string(picture->Width()) + " x " +
+                          std::to_string(picture->Height()) + ", not " + std::to_string(screen.Width) + " x " +
+                          std::to_string(screen.Height) +
+                          " as the first picture: pictures of other sizes are placed at its top left and cropped";
         const TPicture shown(OnScreen(std::move(picture), screen).release());
         Slot.Prepared.set_value(shown);
         prepared = true;
         TPicture before = Previous ? Previous->PreparedResult.get() : nullptr;
         Previous.reset();
-        TFrameResult result;
         result.Delay = Settings_.DelayHundredths ? *Settings_.DelayHundredths
                        : Task.DelayHundredths >= 0 ? Task.DelayHundredths
                                                    : 10;
@@ -311,7 +314,7 @@ private:
   // Kept by the writing alone: the shared table and where the file starts.
   std::optional<TSharedColours> Shared_;
   int64_t Start_ = 0;
-  std::atomic<bool> Told_{false};
+  bool Told_ = false;  // by the writing
   std::mutex Mutex_;
   std::condition_variable Changed_;
   std::deque<std::shared_ptr<TSlot>> Slots_;

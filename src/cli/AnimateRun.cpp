@@ -42,6 +42,8 @@ TAnimationSettings AnimationSettingsOf(const TConvertOptions& Options) {
   settings.DelayHundredths = Options.DelayHundredths;
   settings.LoopCount = Options.LoopCount;
   settings.Conversion = Options.Conversion;
+  // Dither noise that differs from frame to frame flickers and costs bytes.
+  if (!Options.DitherGiven) settings.Conversion.DitherKind = dkNearest;
   settings.Workers = Options.Jobs;
   return settings;
 }

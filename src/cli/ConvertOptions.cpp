@@ -78,8 +78,8 @@ std::string ConvertUsage() {
          "      --reduction METHOD   none, system20, halftone, systemgray4, blackwhite, gray256,\n"
          "                           web216, octree, octreesystem (default), or best: the\n"
          "                           octree's palette refined by k-means, mapped by nearest colour\n"
-         "      --dither KIND        nearest, floydsteinberg (default), stucki, sierra,\n"
-         "                           jarvisjudiceninke, stevensonarce, burkes\n"
+         "      --dither KIND        nearest, floydsteinberg (default; nearest for animations),\n"
+         "                           stucki, sierra, jarvisjudiceninke, stevensonarce, burkes\n"
          "      --compression KIND   lzw (default) or rle\n"
          "      --animate            a GIF keeps every frame as it is (its palettes, delays,\n"
          "                           disposal and looping) instead of becoming its first frame;\n"
@@ -215,6 +215,7 @@ TParsedOptions ParseConvertOptions(const std::vector<std::string>& Args) {
       }
     } else if (arg == "--dither") {
       if (!takeValue(text)) return result;
+      o.DitherGiven = true;
       if (!ParseDitherKind(text, o.Conversion.DitherKind)) {
         result.Error = "unknown dither kind '" + text + "'";
         return result;

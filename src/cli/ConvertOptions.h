@@ -29,6 +29,8 @@ struct TConvertOptions {
   // --fps) and the looping block's count (--loop); none: the source's own or the default.
   std::optional<int> DelayHundredths;
   std::optional<int> LoopCount;
+  // Whether --dither was given: an animation maps its frames by nearest colour otherwise.
+  bool DitherGiven = false;
   bool Quiet = false;
   bool Help = false;
   bool Version = false;
