@@ -126,19 +126,43 @@ TEST(ConvertAnimate, OptionsAndTheirConflicts) {
     bool Keep, Optimize;
     std::string Error;
   };
-  const std::string conflict =
-      "--animate keeps the frames as they are: it cannot be combined with --scale, --brightness, --contrast or "
-      "--saturation";
+  const std::string output = "--animate makes one GIF of the pictures given: name it with -o";
+  const std::string input = "standard input (-) is the one input of its animation";
   for (const Case& c : {Case{{"a.gif"}, false, false, ""}, Case{{"--animate", "a.gif"}, true, false, ""},
                         Case{{"--optimize", "a.gif"}, false, true, ""},
                         Case{{"--animate", "--optimize", "a.gif"}, true, true, ""},
-                        Case{{"--animate", "--scale", "50", "a.gif"}, true, false, conflict},
-                        Case{{"--brightness=3", "--animate", "a.gif"}, true, false, conflict},
-                        Case{{"--optimize", "--scale", "50", "a.gif"}, false, true, ""}}) {
+                        // An animation is scaled and adjusted frame by frame.
+                        Case{{"--animate", "--scale", "50", "a.gif"}, true, false, ""},
+                        Case{{"--brightness=3", "--animate", "a.gif"}, true, false, ""},
+                        Case{{"--optimize", "--scale", "50", "a.gif"}, false, true, ""},
+                        Case{{"--animate", "-o", "x.gif", "a.png", "b.png"}, true, false, ""},
+                        Case{{"--animate", "a.png", "b.png"}, true, false, output},
+                        Case{{"--animate", "-"}, true, false, output},
+                        Case{{"--animate", "-o", "x.gif", "-"}, true, false, ""},
+                        Case{{"-o", "x.gif", "-"}, false, false, ""},
+                        Case{{"--animate", "-o", "x.gif", "a.png", "-"}, true, false, input},
+                        Case{{"-o", "x.gif", "a.png", "b.png"}, false, false,
+                             "-o names one output file, but 2 files were given"},
+                        Case{{"--fps", "0", "--animate", "a.gif"}, false, false,
+                             "option --fps: '0' is not a whole number from 1 to 100"},
+                        Case{{"--delay", "65536", "--animate", "a.gif"}, false, false,
+                             "option --delay: '65536' is not a whole number from 0 to 65535"},
+                        Case{{"--loop", "3", "a.gif"}, false, false,
+                             "--delay, --fps and --loop are for animations: add --animate"}}) {
     const TParsedOptions parsed = ParseConvertOptions(c.Args);
-    EXPECT_EQ(parsed.Error, c.Error) << c.Args.front();
+    EXPECT_EQ(parsed.Error, c.Error) << c.Args.front() << " " << c.Args.back();
     EXPECT_EQ(parsed.Options.Conversion.KeepFrames, c.Keep);
     EXPECT_EQ(parsed.Options.Conversion.Optimize, c.Optimize);
+  }
+  // Frame rates and delays end up as the delay the GIF stores; the last given wins.
+  for (const auto& [args, delay] :
+       std::vector<std::pair<std::vector<std::string>, int>>{{{"--fps", "25"}, 4}, {{"--delay=7"}, 7},
+                                                             {{"--fps", "10", "--delay", "3"}, 3}}) {
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"--animate", "-o", "x.gif", "-"});
+    const TParsedOptions parsed = ParseConvertOptions(all);
+    ASSERT_EQ(parsed.Error, "");
+    EXPECT_EQ(parsed.Options.DelayHundredths, delay);
   }
 }
 
