@@ -1,5 +1,7 @@
 #include "batch/FrameSequence.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -191,12 +193,19 @@ private:
   static constexpr double kSharedError = 1000.0;
 
   void Write(TFrameResult Result, bool First, TStream& Stream) {
-    if (First) Start_ = Stream.Position();
+    if (First) {
+      // A pipe cannot take the shared table back at the end: its frames keep their own.
+      try {
+        Start_ = Stream.Position();
+      } catch (const EStreamError&) {
+        Start_ = -1;
+      }
+    }
     if (!Result.Notice.empty() && !Told_ && Events_.Notice) Events_.Notice(Result.Notice);
     Told_ = Told_ || !Result.Notice.empty();
     if (Result.Codes) {
       TFrameCodes& codes = *Result.Codes;
-      if (First) Shared_ = TSharedColours::StartFrom(codes);
+      if (First && Start_ >= 0) Shared_ = TSharedColours::StartFrom(codes);
       const bool shared = Shared_ && (First || Shared_->Take(codes, kSharedError));
       Result.Bytes = FrameBytes(codes, shared ? &*Shared_ : nullptr, ScreenResult_.get(), Result.Delay, Loop_, First,
                                 Settings_.Conversion.CompressionKind);
@@ -336,7 +345,7 @@ int WriteAnimation(TFrameSource& Source, const TAnimationSettings& Settings, TSt
 int SaveAnimation(TFrameSource& Source, const TAnimationSettings& Settings, const std::string& FileName,
                   const TAnimationEvents& Events) {
   int frames = 0;
-  SaveFileAtomically(FileName, [&](TStream& Stream) {
+  const auto write = [&](TStream& Stream) {
     if (!Settings.Conversion.Optimize) {
       frames = WriteAnimation(Source, Settings, Stream, Events);
       return;
@@ -350,7 +359,11 @@ int SaveAnimation(TFrameSource& Source, const TAnimationSettings& Settings, cons
     gif.CompressionKind = Settings.Conversion.CompressionKind;
     OptimizeForWriting(gif);
     gif.SaveToStream(Stream);
-  });
+  };
+  if (FileName == "-")
+    SaveToDescriptor(STDOUT_FILENO, "standard output", write);
+  else
+    SaveFileAtomically(FileName, write);
   return frames;
 }
 

@@ -39,14 +39,15 @@ struct TAnimationEvents {
 // The delay a frame rate gives: 100 / Fps hundredths, rounded, at least 1.
 int DelayForFrameRate(int Fps);
 
-// Writes the whole GIF to Stream and returns the number of frames. A picture that
+// Writes the whole GIF to Stream and returns the number of frames; a stream that
+// cannot seek (a pipe) gets every frame with a colour table of its own. A picture that
 // cannot be read raises with its name in front of the reason; nothing after it is
 // written. A source without pictures raises EInvalidGraphic.
 int WriteAnimation(TFrameSource& Source, const TAnimationSettings& Settings, TStream& Stream,
                    const TAnimationEvents& Events = {});
 
-// The same into FileName, replacing it only once the GIF is whole (with
-// Settings.Conversion.Optimize, the frames are optimised before it is written).
+// The same into FileName ("-": standard output), replacing it only once the GIF is
+// whole (with Settings.Conversion.Optimize, the frames are optimised before it is written).
 int SaveAnimation(TFrameSource& Source, const TAnimationSettings& Settings, const std::string& FileName,
                   const TAnimationEvents& Events = {});
 

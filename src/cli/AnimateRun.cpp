@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "platform/Exceptions.h"
@@ -55,6 +56,18 @@ int RunAnimation(const TConvertOptions& Options, bool Progress) {
     std::fprintf(stderr, "colvarin-convert: %s\n", Text.c_str());
   };
   if (Progress) events.Written = [](int Frames) { std::fprintf(stderr, "\r\033[K%d frames", Frames); };
+  // Only a single GIF comes without -o: it goes beside itself, or into --output-dir.
+  std::string output = Options.Output;
+  if (output.empty()) {
+    const std::filesystem::path beside = GIFFileNameFor(Options.Inputs[0]);
+    output = Options.OutputDir.empty() ? beside.string() : (std::filesystem::path(Options.OutputDir) / beside.filename()).string();
+    std::error_code error;
+    if (std::filesystem::equivalent(output, Options.Inputs[0], error)) {
+      std::fprintf(stderr, "colvarin-convert: %s: the GIF would replace the picture itself; use -o or --output-dir\n",
+                   Options.Inputs[0].c_str());
+      return 1;
+    }
+  }
   try {
     std::unique_ptr<TStream> input;
     std::unique_ptr<TFrameSource> source;
@@ -68,8 +81,8 @@ int RunAnimation(const TConvertOptions& Options, bool Progress) {
     } else {
       source = std::make_unique<TFileFrames>(Options.Inputs);
     }
-    const int frames = SaveAnimation(*source, AnimationSettingsOf(Options), Options.Output, events);
-    if (Progress) std::fprintf(stderr, "\r\033[K%d frames written to %s\n", frames, Options.Output.c_str());
+    const int frames = SaveAnimation(*source, AnimationSettingsOf(Options), output, events);
+    if (Progress) std::fprintf(stderr, "\r\033[K%d frames written to %s\n", frames, output.c_str());
     return 0;
   } catch (const std::exception& e) {
     if (Progress) std::fputs("\r\033[K", stderr);
