@@ -1,11 +1,17 @@
 // The converter's best palette: refined colours that fit the picture better than
-// the octree's, and the nearest-colour mapping behind it.
+// the octree's, the histogram it is made from, and the mapping onto it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <set>
+#include <tuple>
 
+#include "platform/Exceptions.h"
+
+#include "gif/BestMapping.h"
 #include "gif/BestPalette.h"
+#include "gif/TrueColorHistogram.h"
 #include "gif/ColorLookup.h"
 #include "gif/ColorReduction.h"
 #include "platform/Bitmap.h"
@@ -45,11 +51,9 @@ double MeanSquaredError(const TBitmap& Source, TBitmap& Reduced) {
 }
 
 double ErrorOnPalette(TBitmap& Source, const TPalette& Palette) {
-  TNearestColorLookup lookup(Palette);
   TBitmap copy;
   copy.Assign(&Source);
-  TDIBReader reader(copy, pf24bit);
-  const std::unique_ptr<TBitmap> reduced = DitherOntoPalette(reader, &Palette, lookup, dkNearest);
+  const std::unique_ptr<TBitmap> reduced = MapOntoBestPalette(copy, Palette, dkNearest);
   return MeanSquaredError(Source, *reduced);
 }
 
@@ -101,6 +105,143 @@ TEST(BestPalette, NearestLookupTakesTheClosestEntryAndTheLowestOnATie) {
   // the cell of (100..103)^3 has its centre (102, 102, 102) at equal distance from 98 and 106
   EXPECT_EQ(lookup.MapColor(101, 100, 103, r, g, b), 4);
   EXPECT_EQ(lookup.MapColor(255, 255, 255, r, g, b), 4);
+}
+
+// Bitmap of W x H pixels whose pixel i is Colours[i % size].
+TBitmap FromColours(const std::vector<TPaletteEntry>& Colours, int W, int H) {
+  TBitmap b(W, H, pf24bit);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const TPaletteEntry& c = Colours[static_cast<size_t>(y * W + x) % Colours.size()];
+      uint8_t* p = b.ScanLine(y) + 3 * x;
+      p[0] = c.peBlue;
+      p[1] = c.peGreen;
+      p[2] = c.peRed;
+    }
+  return b;
+}
+
+TEST(ExactColorLookup, AgreesWithAFullSearchOnEveryKindOfPalette) {
+  std::mt19937 rng(3);
+  auto level = [&](int Low, int High) { return static_cast<uint8_t>(Low + static_cast<int>(rng() % (High - Low + 1))); };
+  std::vector<std::pair<const char*, std::vector<TPaletteEntry>>> palettes;
+  std::vector<TPaletteEntry> spread, dense, ties;
+  for (int i = 0; i < 256; ++i) spread.push_back({level(0, 255), level(0, 255), level(0, 255), 0});
+  // A photo of one hue: most entries a level or two apart, a few far away.
+  for (int i = 0; i < 250; ++i) dense.push_back({level(100, 115), level(60, 72), level(30, 40), 0});
+  for (int i = 0; i < 6; ++i) dense.push_back({level(0, 255), level(0, 255), level(0, 255), 0});
+  // Repeated entries and entries at equal distances from many colours.
+  for (int i = 0; i < 64; ++i) {
+    const auto v = static_cast<uint8_t>(i * 4);
+    ties.push_back({v, v, v, 0});
+    ties.push_back({v, v, v, 0});
+    ties.push_back({static_cast<uint8_t>(v + 2), v, v, 0});
+  }
+  palettes.push_back({"spread", spread});
+  palettes.push_back({"dense", dense});
+  palettes.push_back({"ties", ties});
+  palettes.push_back({"one colour", {{200, 10, 90, 0}}});
+  for (const auto& [name, entries] : palettes) {
+    const TPalette palette(entries);
+    TExactColorLookup lookup(palette);
+    int wrong = 0;
+    for (int i = 0; i < 40000; ++i) {
+      // Half of the colours near the dense cluster, where the candidate lists are long.
+      const bool near = i % 2 == 0;
+      const uint8_t r = near ? level(90, 125) : level(0, 255), g = near ? level(50, 82) : level(0, 255),
+                    b = near ? level(20, 50) : level(0, 255);
+      uint8_t er, eg, eb;
+      const int got = lookup.Map(r, g, b, er, eg, eb);
+      const int expected = palette.NearestIndex(r, g, b);
+      if (got != expected && ++wrong <= 5)
+        ADD_FAILURE() << name << ": (" << int(r) << "," << int(g) << "," << int(b) << ") gave " << got << ", not "
+                      << expected;
+      EXPECT_EQ((std::tuple{er, eg, eb}), (std::tuple{palette[got].peRed, palette[got].peGreen, palette[got].peBlue}));
+    }
+    EXPECT_EQ(wrong, 0) << name;
+  }
+}
+
+TEST(TrueColorHistogram, CountsEveryExactColourOverSeveralPictures) {
+  TTrueColorHistogram histogram;
+  // Runs of one colour and colours one level apart, in two pictures.
+  histogram.Add(FromColours({{10, 20, 30, 0}, {10, 20, 30, 0}, {10, 20, 31, 0}, {11, 20, 30, 0}}, 8, 2));
+  histogram.Add(FromColours({{10, 20, 31, 0}, {255, 255, 255, 0}}, 3, 2));
+  const std::vector<TColorCount> colours = histogram.Colors();
+  ASSERT_EQ(colours.size(), 4u);
+  // In order of blue, then green, then red.
+  const std::tuple<int, int, int, uint32_t> expected[] = {
+      {10, 20, 30, 8}, {11, 20, 30, 4}, {10, 20, 31, 4 + 3}, {255, 255, 255, 3}};
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_EQ((std::tuple<int, int, int, uint32_t>{colours[i].Red, colours[i].Green, colours[i].Blue, colours[i].Count}),
+              expected[i])
+        << i;
+  EXPECT_THROW(histogram.Add(TBitmap(2, 2, pf8bit)), EInvalidGraphic);
+}
+
+TEST(BestPalette, SeveralPicturesOfAtMost256ColoursTogetherGiveExactlyTheirColours) {
+  std::vector<TPaletteEntry> first, second;
+  for (int i = 0; i < 120; ++i) first.push_back({static_cast<uint8_t>(i), 0, 7, 0});
+  for (int i = 0; i < 136; ++i) second.push_back({0, static_cast<uint8_t>(i), 9, 0});
+  TTrueColorHistogram histogram;
+  histogram.Add(FromColours(first, 40, 6));
+  histogram.Add(FromColours(second, 17, 16));
+  const TPaletteHandle palette = BestPaletteFromHistogram(histogram);
+  std::set<std::tuple<int, int, int>> got, wanted;
+  for (const TPaletteEntry& e : palette->Entries()) got.insert({e.peRed, e.peGreen, e.peBlue});
+  for (const auto* colours : {&first, &second})
+    for (const TPaletteEntry& e : *colours) wanted.insert({e.peRed, e.peGreen, e.peBlue});
+  EXPECT_EQ(palette->Count(), 256);
+  EXPECT_EQ(got, wanted);
+
+  // One colour more: the palette still has 256 entries.
+  histogram.Add(FromColours({{255, 0, 0, 0}}, 1, 1));
+  const TPaletteHandle full = BestPaletteFromHistogram(histogram);
+  EXPECT_EQ(full->Count(), 256);
+  EXPECT_EQ(BestPaletteFromHistogram(TTrueColorHistogram())->Count(), 0);
+}
+
+// The indexes of a mapping of Picture onto Palette.
+std::vector<uint8_t> MappedIndexes(TBitmap& Picture, const TPalette& Palette, TDitherKind Dither) {
+  TBitmap copy;
+  copy.Assign(&Picture);
+  const std::unique_ptr<TBitmap> reduced = MapOntoBestPalette(copy, Palette, Dither);
+  std::vector<uint8_t> indexes;
+  for (int y = 0; y < reduced->Height(); ++y)
+    indexes.insert(indexes.end(), reduced->ScanLine(y), reduced->ScanLine(y) + reduced->Width());
+  return indexes;
+}
+
+TEST(BestMapping, DiffusionMixesColoursForAToneBetweenThem) {
+  // Grey 100 between the entries 88 and 108: the nearest is always 108, the
+  // diffusion mixes both so that the tone is kept.
+  const TPalette palette({{88, 88, 88, 0}, {108, 108, 108, 0}});
+  TBitmap flat = FromColours({{100, 100, 100, 0}}, 64, 64);
+  const std::vector<uint8_t> nearest = MappedIndexes(flat, palette, dkNearest);
+  EXPECT_EQ(std::count(nearest.begin(), nearest.end(), 1), 64 * 64);
+  const std::vector<uint8_t> diffused = MappedIndexes(flat, palette, dkFloydSteinberg);
+  const double mean = 88 + 20.0 * static_cast<double>(std::count(diffused.begin(), diffused.end(), 1)) / (64 * 64);
+  EXPECT_NEAR(mean, 100, 3);
+}
+
+TEST(BestMapping, NoiseBesideAFlatAreaDoesNotSpreadIntoIt) {
+  // The left half is exactly a palette colour; the right half is noise whose
+  // error the diffusion hands on, right to left on every second row.
+  std::vector<TPaletteEntry> entries;
+  for (int i = 0; i < 64; ++i) entries.push_back({static_cast<uint8_t>(i * 4), static_cast<uint8_t>(i * 4), 128, 0});
+  const TPalette palette(entries);
+  TBitmap picture = FromColours({{120, 120, 128, 0}}, 64, 32);
+  std::mt19937 rng(5);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 32; x < 64; ++x) {
+      uint8_t* p = picture.ScanLine(y) + 3 * x;
+      p[0] = static_cast<uint8_t>(rng());
+      p[1] = static_cast<uint8_t>(rng());
+      p[2] = static_cast<uint8_t>(rng());
+    }
+  const std::vector<uint8_t> indexes = MappedIndexes(picture, palette, dkFloydSteinberg);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 24; ++x) EXPECT_EQ(indexes[static_cast<size_t>(y * 64 + x)], 30) << x << "," << y;
 }
 
 }  // namespace
