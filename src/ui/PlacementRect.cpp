@@ -1,5 +1,7 @@
 #include "ui/PlacementRect.h"
 
+#include <algorithm>
+
 namespace colvarin {
 
 TRect PlacementRect(int Width, int Height, int ClientWidth, int ClientHeight, const TPlacementSettings& Settings) {
@@ -26,6 +28,9 @@ TRect PlacementRect(int Width, int Height, int ClientWidth, int ClientHeight, co
           h = static_cast<int>(CW / r);
         }
       }
+      // A very long thin picture keeps a row or column of pixels instead of vanishing.
+      w = std::max(w, 1);
+      h = std::max(h, 1);
     }
   }
   TRect r{0, 0, w, h};
