@@ -55,8 +55,8 @@ TPictureFileDialog::TPictureFileDialog(TKind Kind, QWidget* Parent) : QFileDialo
   }
   if (QWidget* sidebar = findChild<QWidget*>(QStringLiteral("sidebar"))) sidebar->hide();
   setProxyModel(new TFrenchFileColumns(this));
-  // Saving shows no preview: the file to be written does not exist yet.
-  if (Kind == TKind::Open) BuildPreviewPane();
+  // Saving previews too: the GIF selected in the list is the one about to be replaced.
+  BuildPreviewPane();
   if (auto* model = findChild<QFileSystemModel*>()) connect(model, &QFileSystemModel::directoryLoaded, this, [this] { FitColumns(); });
 }
 
@@ -80,6 +80,13 @@ void TPictureFileDialog::BuildPreviewPane() {
   else
     pane->setParent(this);
   connect(this, &QFileDialog::currentChanged, this, &TPictureFileDialog::PreviewFile);
+  // Saving: the name proposed or typed, or picked in the list, is the file that
+  // would be replaced; the list only marks it, so the name is followed.
+  if (acceptMode() == QFileDialog::AcceptSave)
+    if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      connect(edit, &QLineEdit::textChanged, this, [this](const QString& Name) {
+        if (!Name.isEmpty()) PreviewFile(directory().filePath(Name));
+      });
 }
 
 void TPictureFileDialog::FitColumns() {
@@ -139,17 +146,21 @@ void TPictureFileDialog::done(int Result) {
   if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
     if (QCompleter* completer = edit->completer(); completer != nullptr && completer->popup() != nullptr)
       completer->popup()->hide();
+  // The preview's picture may be a large photo: it goes with the dialog rather
+  // than staying in memory until the next time.
+  ClearPreview();
   QFileDialog::done(Result);
 }
 
-void TPictureFileDialog::PreviewFile(const QString& Path) {
-  if (Preview_ == nullptr) return;
-  TPicture& picture = Preview_->Picture();
+void TPictureFileDialog::ClearPreview() {
+  Preview_->Picture().SetGraphic(static_cast<const TGraphic*>(nullptr));
   PreviewSize_->clear();
-  if (!QFileInfo(Path).isFile()) {
-    picture.SetGraphic(static_cast<const TGraphic*>(nullptr));
-    return;
-  }
+}
+
+void TPictureFileDialog::PreviewFile(const QString& Path) {
+  TPicture& picture = Preview_->Picture();
+  ClearPreview();
+  if (!QFileInfo(Path).isFile()) return;
   try {
     picture.LoadFromFile(Path.toStdString());
     PreviewSize_->setText(QStringLiteral("%1 x %2").arg(picture.Width()).arg(picture.Height()));

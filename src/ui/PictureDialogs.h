@@ -42,7 +42,7 @@ public:
   // Shows the dialog modally; true and FileName() set when confirmed.
   bool Execute();
 
-  // The open dialog's preview pane; the save dialog has none (null).
+  // The preview pane of the file selected in the list; emptied when the dialog closes.
   TImageAdapter* Preview() const { return Preview_; }
   // Shows the picture in the preview pane (nothing when it cannot be read).
   void PreviewFile(const QString& Path);
@@ -60,6 +60,7 @@ protected:
 
 private:
   void BuildPreviewPane();
+  void ClearPreview();
   // Widens the dialog so that the detail view's columns read without scrolling.
   void FitColumns();
 

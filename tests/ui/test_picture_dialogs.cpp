@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "gif/GIFImage.h"
 #include "platform/Bitmap.h"
+#include "platform/Picture.h"
 #include "support/TestSupport.h"
 #include "ui/ImageAdapter.h"
 
@@ -128,7 +130,7 @@ TEST(PictureDialogsTest, TheCompletionListClosesWithTheDialog) {
   }
 }
 
-TEST(PictureDialogsTest, EveryColumnReadsAndOnlyTheOpenDialogHasAPreview) {
+TEST(PictureDialogsTest, EveryColumnReadsBesideThePreview) {
   test::TempDir dir;
   std::filesystem::create_directory(dir.Path() / "un dossier au nom assez long");
   TBitmap(2, 2, pf24bit).SaveToFile(dir.File("une image au nom assez long aussi.bmp"));
@@ -148,8 +150,55 @@ TEST(PictureDialogsTest, EveryColumnReadsAndOnlyTheOpenDialogHasAPreview) {
       EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
     }
     EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0) << "no sideways scrolling";
-    EXPECT_EQ(dialog.Preview() != nullptr, kind == TPictureFileDialog::TKind::Open);
+    ASSERT_NE(dialog.Preview(), nullptr);
+    EXPECT_TRUE(dialog.Preview()->isVisible());
     dialog.close();
+  }
+}
+
+TEST(PictureDialogsTest, TheSaveDialogPreviewsTheGifAboutToBeReplaced) {
+  test::TempDir dir;
+  TBitmap old(24, 12, pf24bit);
+  old.SaveToFile(dir.File("ancien.bmp"));
+  TPicture bitmap;
+  bitmap.LoadFromFile(dir.File("ancien.bmp"));
+  TGIFImage gif;
+  gif.Assign(bitmap.Graphic());
+  gif.SaveToFile(dir.File("ancien.gif"));
+  TPictureFileDialog dialog(TPictureFileDialog::TKind::Save);
+  dialog.SetInitialDir(QString::fromStdString(dir.Path().string()));
+  dialog.SetFilter({{" Images Compuserve (*.GIF)", "*.gif"}});
+  dialog.show();
+  // The proposed name is that of a GIF in the folder: it is selected in the list.
+  WaitUntil([&] {
+    dialog.SetFileName("ancien.gif");
+    return !dialog.Preview()->Picture().Empty();
+  });
+  EXPECT_EQ(dialog.Preview()->Picture().Width(), 24);
+  EXPECT_NE(dynamic_cast<TGIFImage*>(dialog.Preview()->Picture().Graphic()), nullptr);
+  dialog.grab().toImage().save(QStringLiteral("save-dialog.png"));
+  dialog.close();
+}
+
+TEST(PictureDialogsTest, ThePreviewIsReleasedWhenTheDialogCloses) {
+  test::TempDir dir;
+  TBitmap(300, 200, pf24bit).SaveToFile(dir.File("grande.bmp"));
+  for (const auto kind : {TPictureFileDialog::TKind::Open, TPictureFileDialog::TKind::Save}) {
+    for (const bool confirmed : {false, true}) {
+      TPictureFileDialog dialog(kind);
+      dialog.SetInitialDir(QString::fromStdString(dir.Path().string()));
+      RunWith(dialog, [&](TPictureFileDialog& Shown) {
+        Shown.PreviewFile(QString::fromStdString(dir.File("grande.bmp")));
+        EXPECT_EQ(Shown.Preview()->Picture().Width(), 300);
+        if (confirmed) {
+          Shown.SetFileName(dir.File("grande.bmp"));
+          Shown.accept();
+        } else {
+          Shown.reject();
+        }
+      });
+      EXPECT_TRUE(dialog.Preview()->Picture().Empty()) << (confirmed ? "confirmed" : "cancelled");
+    }
   }
 }
 
