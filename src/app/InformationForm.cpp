@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
+#include <algorithm>
 
 #include "app/InformationsFile.h"
 #include "platform/Picture.h"
@@ -36,10 +37,15 @@ QLabel* MakeValue(QWidget* Parent, const char* Name, const QString& Text, int Le
   return label;
 }
 
-// A name or folder too long for its label loses its middle; the whole text is its tool tip.
-void SetElidedText(QLabel& Label, const QString& Text) {
+// A name or folder too long for its label loses its middle; the whole text is
+// its tool tip. The label begins under its caption, so the text is cut short
+// of the caption's end, a small gap before, rather than written over it.
+void SetElidedText(QLabel& Label, const QLabel& Caption, const QString& Text) {
+  constexpr int kGap = 6;
+  const int captionEnd = Caption.x() + Caption.fontMetrics().horizontalAdvance(Caption.text()) + kGap;
+  const int room = Label.width() - std::max(0, captionEnd - Label.x());
   Label.setToolTip(Text);
-  Label.setText(Label.fontMetrics().elidedText(Text, Qt::ElideMiddle, Label.width()));
+  Label.setText(Label.fontMetrics().elidedText(Text, Qt::ElideMiddle, room));
 }
 
 }  // namespace
@@ -107,8 +113,8 @@ void TInformationForm::showEvent(QShowEvent* Event) {
 
 void FillInformation(TInformationForm& Form, const TPicture& Picture, const std::string& FileName) {
   Form.Image1->Picture().Assign(&Picture);
-  SetElidedText(*Form.LabelNOM, QString::fromStdString(NamePartOf(FileName)));
-  SetElidedText(*Form.LabelREPERTOIRE, QString::fromStdString(FolderPartOf(FileName)));
+  SetElidedText(*Form.LabelNOM, *Form.Label15, QString::fromStdString(NamePartOf(FileName)));
+  SetElidedText(*Form.LabelREPERTOIRE, *Form.Label3, QString::fromStdString(FolderPartOf(FileName)));
   Form.LabelHAUTEUR->setText(QString::number(Picture.Height()) + QStringLiteral(" pixels"));
   Form.LabelLARGEUR->setText(QString::number(Picture.Width()) + QStringLiteral(" pixels"));
   Form.LabelTAILLE->setText(QString::number(FileSizeOf(FileName)) + QStringLiteral(" octets"));

@@ -174,6 +174,23 @@ TEST(InformationWindow, ALongFolderLosesItsMiddleNotItsEnds) {
   EXPECT_EQ(form.LabelREPERTOIRE->toolTip(), QString::fromStdString(folder));
 }
 
+TEST(InformationWindow, ALongNameOrFolderStaysClearOfItsCaption) {
+  TPicture picture;
+  SetPicture(picture, 2, 2);
+  TInformationForm form;
+  // Narrow letters: the cut text fills its label to the last pixel or so.
+  FillInformation(form, picture, "/home/" + std::string(300, 'l') + "/" + std::string(300, 'i') + ".jpg");
+  const std::pair<const QLabel*, const QLabel*> rows[] = {{form.Label15, form.LabelNOM}, {form.Label3, form.LabelREPERTOIRE}};
+  for (const auto& [caption, value] : rows) {
+    const int captionEnd = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text());
+    // Right-aligned: the text begins its own width before the label's right edge.
+    const int textStart = value->x() + value->width() - value->fontMetrics().horizontalAdvance(value->text());
+    // At least a space apart, so that caption and value read as two words.
+    EXPECT_GE(textStart - captionEnd, value->fontMetrics().horizontalAdvance(QLatin1Char(' ')))
+        << value->objectName().toStdString() << ": " << value->text().toStdString();
+  }
+}
+
 TEST(InformationWindow, UnknownExtensionAndMissingFileLeaveNothingStale) {
   test::TempDir dir;
   test::WriteBytes(dir.File("a.png"), std::vector<uint8_t>(10, 1));
