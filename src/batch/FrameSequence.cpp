@@ -10,10 +10,9 @@
 #include <mutex>
 #include <thread>
 
-#include "adjust/ColorAdjuster.h"
 #include "batch/FrameCoding.h"
 #include "batch/KeptFrames.h"
-#include "batch/ResampleBitmap.h"
+#include "batch/PictureConversion.h"
 #include "gif/GIFExtensions.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
@@ -44,27 +43,6 @@ struct TSize {
   } catch (const std::exception& e) {
     throw Exception(Name + ": " + e.what());
   }
-}
-
-std::unique_ptr<TBitmap> ScaledAndAdjusted(std::unique_ptr<TBitmap> Picture, const TAnimationSettings& Settings) {
-  if (Settings.ScalePercent != 100) {
-    auto scaled = std::make_unique<TBitmap>();
-    ResampleBitmap(*Picture, *scaled, Settings.ScalePercent / 100.0);
-    Picture = std::move(scaled);
-  }
-  TColorAdjuster adjuster;
-  adjuster.SetMaxThreads(1);
-  adjuster.SetSourceSize(Picture->Width(), Picture->Height());
-  adjuster.SetPicBrightness(Settings.Brightness);
-  adjuster.SetPicContrast(Settings.Contrast);
-  adjuster.SetPicSaturation(Settings.Saturation);
-  if (!adjuster.Neutral()) {
-    auto adjusted = std::make_unique<TBitmap>();
-    adjuster.ApplyEffects(*Picture, *adjusted);
-    Picture = std::move(adjusted);
-  }
-  Picture->SetPixelFormat(pf24bit);
-  return Picture;
 }
 
 // The picture at the top left of a white screen of Size, cropped to it.
@@ -141,6 +119,12 @@ public:
       : Source_(Source), Settings_(Settings), Events_(Events), ScreenResult_(Screen_.get_future().share()) {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     Workers_ = std::clamp(Settings.Workers > 0 ? Settings.Workers : cores, 1, Settings.Workers > 0 ? 64 : 8);
+    // One picture's scaling and adjustment on one thread: pictures are worked on side by side.
+    Conversion_.ScalePercent = Settings.ScalePercent;
+    Conversion_.Brightness = Settings.Brightness;
+    Conversion_.Contrast = Settings.Contrast;
+    Conversion_.Saturation = Settings.Saturation;
+    Conversion_.Conversion.Threads = 1;
     Loop_ = Settings.LoopCount ? Settings.LoopCount : Source.LoopCount() ? Source.LoopCount() : std::optional<int>(0);
   }
 
@@ -276,7 +260,8 @@ private:
         std::unique_ptr<TBitmap> picture = Task.Load();
         Task.Load = nullptr;
         if (!picture || picture->Empty()) throw EInvalidGraphic(SInvalidImage);
-        picture = ScaledAndAdjusted(std::move(picture), Settings_);
+        picture = ScaledAndAdjusted(std::move(picture), Conversion_);
+        picture->SetPixelFormat(pf24bit);
         if (Index == 0) Screen_.set_value({picture->Width(), picture->Height()});
         const TSize screen = ScreenResult_.get();
         TFrameResult result;
@@ -315,6 +300,7 @@ private:
 
   TFrameSource& Source_;
   const TAnimationSettings& Settings_;
+  TFileConversion Conversion_;
   const TAnimationEvents& Events_;
   int Workers_ = 1;
   std::optional<int> Loop_;

@@ -68,9 +68,8 @@ std::unique_ptr<TBitmap> ReadSourcePicture(const std::string& FileName, TReaderC
   return ReadPictureOfKind(FileName, *kind);
 }
 
-std::unique_ptr<TGIFImage> ConvertPicture(std::unique_ptr<TBitmap> Picture, const TFileConversion& Settings,
-                                          const TCoreShare* Cores) {
-  if (Picture->Empty()) throw EInvalidGraphic(SInvalidImage);
+std::unique_ptr<TBitmap> ScaledAndAdjusted(std::unique_ptr<TBitmap> Picture, const TFileConversion& Settings,
+                                           const TCoreShare* Cores) {
   if (Settings.ScalePercent != 100) {
     auto scaled = std::make_unique<TBitmap>();
     ResampleBitmap(*Picture, *scaled, Settings.ScalePercent / 100.0);
@@ -88,6 +87,13 @@ std::unique_ptr<TGIFImage> ConvertPicture(std::unique_ptr<TBitmap> Picture, cons
     adjuster.ApplyEffects(*Picture, *adjusted);
     Picture = std::move(adjusted);
   }
+  return Picture;
+}
+
+std::unique_ptr<TGIFImage> ConvertPicture(std::unique_ptr<TBitmap> Picture, const TFileConversion& Settings,
+                                          const TCoreShare* Cores) {
+  if (Picture->Empty()) throw EInvalidGraphic(SInvalidImage);
+  Picture = ScaledAndAdjusted(std::move(Picture), Settings, Cores);
   // Used up by the conversion: its rows go as they are reduced.
   return Finished(MakeGIF(std::move(Picture), GIFSettings(Settings, Cores)), Settings);
 }

@@ -30,6 +30,11 @@ struct TFileConversion {
 // Reads FileName as the 24-bit source bitmap of the conversion. Errors of the reader pass on.
 std::unique_ptr<TBitmap> ReadSourcePicture(const std::string& FileName, TReaderChoice Reader);
 
+// The picture scaled and adjusted as the settings say (itself when they change
+// nothing), the step before the GIF; the frames of an animation take it one by one.
+std::unique_ptr<TBitmap> ScaledAndAdjusted(std::unique_ptr<TBitmap> Picture, const TFileConversion& Settings,
+                                           const TCoreShare* Cores = nullptr);
+
 // The GIF of a picture nobody needs afterwards: it is used up on the way, so the
 // picture and the GIF's pixels are never held whole together. A picture without
 // pixels raises EInvalidGraphic: a GIF of it would be empty. Without a share of
