@@ -40,7 +40,9 @@ std::vector<TConvertJob> PlanConvertJobs(const std::vector<std::string>& Inputs,
       job.Output = OutputDir.empty() ? beside : (fs::path(OutputDir) / fs::path(beside).filename()).string();
     }
     const std::string in = Canonical(job.Input), out = Canonical(job.Output);
-    if (job.Output == "-") {
+    if (job.Input == "-" && Output.empty()) {
+      job.Error = "a picture on standard input has no file name for its GIF; use -o (- for standard output)";
+    } else if (job.Output == "-") {
       // Standard output: -o names it for a single input.
     } else if (in == out && job.Input != "-") {
       job.Error = "the GIF would replace the picture itself; use -o or --output-dir";
@@ -142,7 +144,8 @@ int RunConvertJobs(std::vector<TConvertJob>& Jobs, const TFileConversion& Settin
         }
         Attempt(job, [&] {
           const TCoreShare::TFile converting(share);
-          gif = ConvertPictureFile(job.Input, Settings, &share);
+          // "-" is standard input, read as a file without extension.
+          gif = ConvertPictureFile(job.Input == "-" ? "/dev/stdin" : job.Input, Settings, &share);
         });
       }
       if (!gif) {

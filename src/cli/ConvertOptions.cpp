@@ -64,7 +64,8 @@ std::string ConvertUsage() {
   return "Usage: colvarin-convert [options] FILE...\n"
          "       colvarin-convert --animate [options] -o OUT.gif FILE... | -\n"
          "Converts each picture FILE into a 256-colour GIF written beside it (FILE with\n"
-         "its extension replaced by .gif).\n"
+         "its extension replaced by .gif). A FILE of - is one picture read from standard\n"
+         "input (BMP, JPEG, GIF, icon or metafile, as a file without extension), with -o.\n"
          "\n"
          "Options:\n"
          "  -o, --output OUT         write the GIF to OUT (a single FILE only; - is standard\n"
@@ -108,7 +109,8 @@ std::string ConvertUsage() {
          "  -h, --help               show this help\n"
          "      --version            show the version\n"
          "\n"
-         "The exit status is 0 only when every file was converted. A file that fails is\n"
+         "The exit status is 0 only when every file was converted (or was up to date), 2\n"
+         "for a usage error or two inputs that would write the same GIF. A file that fails is\n"
          "named with the reason, and no half-written GIF is left behind. A FILE that cannot\n"
          "seek (a pipe, a FIFO) is read into memory first, up to 256 MB.\n";
 }

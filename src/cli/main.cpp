@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     }
   }
   const bool progress = !options.Quiet && ::isatty(STDERR_FILENO);
-  if (IsAnimationRun(options)) return RunAnimation(options, progress);
+  // A list is shared out file by file: its GIFs keep their frames, each on its own.
+  if (options.FilesFrom.empty() && IsAnimationRun(options)) return RunAnimation(options, progress);
   // Outputs that collide are decided on the whole list, before any work, so that
   // every shard of it refuses the same run.
   std::vector<TConvertJob> plan = PlanConvertJobs(options);

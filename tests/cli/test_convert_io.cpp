@@ -91,7 +91,7 @@ TEST(ConvertIO, ARefusedWriteKeepsTheOldGifAndSaysWhy) {
 }
 
 // An input that cannot seek is read into memory first: a FIFO named as a BMP,
-// and a pipe on standard input, which is read as a file without extension.
+// and a pipe on standard input (/dev/stdin or -), read as a file without extension.
 TEST(ConvertIO, AFifoOrAPipeIsReadAsAFile) {
   Sample s;
   const std::string fifo = s.Dir.File("feed.bmp");
@@ -103,10 +103,21 @@ TEST(ConvertIO, AFifoOrAPipeIsReadAsAFile) {
   ASSERT_EQ(fromFifo.Status, 0) << fromFifo.Err;
   EXPECT_EQ(test::ReadBytes(s.Dir.File("fifo.gif")), s.Gif);
 
-  const int piped = test::Run("cat " + s.Input + " | " + std::string(COLVARIN_CONVERT) + " -q /dev/stdin -o " +
-                              s.Dir.File("piped.gif"));
-  ASSERT_EQ(piped, 0);
-  EXPECT_EQ(test::ReadBytes(s.Dir.File("piped.gif")), s.Gif);
+  for (const char* name : {"/dev/stdin", "-"}) {
+    SCOPED_TRACE(name);
+    const std::string out = s.Dir.File("piped.gif");
+    ASSERT_EQ(test::Run("cat " + s.Input + " | " + std::string(COLVARIN_CONVERT) + " -q " + name + " -o " + out), 0);
+    EXPECT_EQ(test::ReadBytes(out), s.Gif);
+    std::filesystem::remove(out);
+  }
+  // Standard input to standard output, and standard input without -o has no GIF name.
+  const test::ConverterRun through = test::RunConverter("-q - -o -", s.Input);
+  EXPECT_EQ(through.Status, 0) << through.Err;
+  EXPECT_EQ(std::vector<uint8_t>(through.Out.begin(), through.Out.end()), s.Gif);
+  const test::ConverterRun unnamed = test::RunConverter("-q -", s.Input);
+  EXPECT_EQ(unnamed.Status, 1);
+  EXPECT_EQ(unnamed.Err,
+            "colvarin-convert: -: a picture on standard input has no file name for its GIF; use -o (- for standard output)\n");
 }
 
 }  // namespace

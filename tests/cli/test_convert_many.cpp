@@ -52,6 +52,18 @@ TEST(ConvertMany, NulSeparatedNamesMayHoldSpacesAndNewlines) {
   EXPECT_EQ(a.at("extra.gif"), a.at("two words.gif"));
 }
 
+// With a list, --animate keeps each GIF's frames in its own output, as the list
+// may be shared out; pictures on the command line would make one animation.
+TEST(ConvertMany, AListWithAnimateConvertsEachFileOnItsOwn) {
+  test::TempDir dir;
+  test::WriteList(dir.File("list"), test::MakePictures(dir.File("in"), 3, 8, 8));
+  const test::ConverterRun run =
+      test::RunConverter("-q --animate --files-from " + dir.File("list") + " -d " + dir.File("out"));
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_THAT(test::GifsIn(dir.File("out")),
+              testing::ElementsAre(testing::Key("0.gif"), testing::Key("1.gif"), testing::Key("2.gif")));
+}
+
 // Two inputs that would write one GIF stop the run before anything is written,
 // in every shard alike, also in one that holds neither of the two.
 TEST(ConvertMany, CollidingOutputsAreRefusedBeforeAnyWork) {
