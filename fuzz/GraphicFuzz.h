@@ -6,12 +6,30 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "platform/Bitmap.h"
 #include "platform/Exceptions.h"
 #include "platform/Stream.h"
 
 namespace colvarin::fuzz {
+
+// Pictures larger than this are not decoded: their header is read, which is where the
+// size is refused or admitted, but decoding millions of pixels would slow every run down
+// to a few a second. Large pictures of the same layout take the same paths.
+inline constexpr int64_t kMaxDecodedPixels = int64_t{1} << 18;
+
+// Whether the header the graphic reads says a picture small enough to decode (an unreadable
+// header does too: loading it takes the error paths, which are cheap).
+inline bool SmallEnough(TGraphic& Graphic, const uint8_t* Data, size_t Size) {
+  TSpanStream stream({Data, Size});
+  try {
+    const std::optional<TPictureDimensions> size = Graphic.ReadDimensions(stream);
+    return !size || int64_t{size->Width} * size->Height <= kMaxDecodedPixels;
+  } catch (const Exception&) {
+    return true;
+  }
+}
 
 template <class T>
 void LoadAndLook(const uint8_t* Data, size_t Size, T& Picture) {

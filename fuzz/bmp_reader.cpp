@@ -2,13 +2,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "GraphicFuzz.h"
 #include "platform/Bitmap.h"
 #include "platform/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   using namespace colvarin;
-  TSpanStream stream({Data, Size});
   TBitmap bitmap;
+  if (!fuzz::SmallEnough(bitmap, Data, Size)) return 0;
+  TSpanStream stream({Data, Size});
   try {
     ReadBmp(stream, bitmap);
   } catch (const Exception&) {

@@ -2,12 +2,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "GraphicFuzz.h"
 #include "gif/GIFImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   using namespace colvarin;
   TGIFImage picture;
   picture.OnFormatWarning = [](TObject*, int, const std::string&) {};
+  picture.MaxLoadPixels = fuzz::kMaxDecodedPixels;
   TSpanStream stream({Data, Size});
   try {
     picture.LoadFromStream(stream);

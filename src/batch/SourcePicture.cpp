@@ -26,6 +26,8 @@ std::unique_ptr<TBitmap> SourceBitmapOf(TGraphic& Picture) {
     return bitmap;
   }
   bitmap->SetPixelFormat(pf24bit);
+  // A picture with nothing to draw (a GIF of a screen and no image) has no pixels to pay for.
+  if (Picture.Empty()) return bitmap;
   bitmap->SetWidth(Picture.Width());
   bitmap->SetHeight(Picture.Height());
   bitmap->Canvas().Draw(0, 0, Picture);

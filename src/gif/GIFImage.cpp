@@ -177,17 +177,18 @@ void TGIFImage::SaveToStream(TStream& Stream) {
   Progress(this, TProgressStage::psEnding, 100, true, TRect{}, sSaving);
 }
 
-int64_t TGIFImage::PixelBudgetFor(int64_t StreamBytes) {
-  return std::min<int64_t>(kMaxBitmapBytes,
-                           std::max<int64_t>(int64_t{16} << 20, std::max<int64_t>(StreamBytes, 0) * 8 / 3 * 4096));
+TLoadBudget TGIFImage::PixelBudgetFor(int64_t StreamBytes) {
+  // One code of at least 3 bits gives at most 4096 pixels; a generous floor for small files.
+  return TLoadBudget::ForInput(std::max<int64_t>(StreamBytes, 0) * 8 / 3, {4096, 0}, int64_t{16} << 20);
 }
 
 void TGIFImage::ChargeLoadPixels(int64_t Pixels, int Width, int Height, TStream& Stream) {
   // A damaged file must not make the reader allocate without bound. While the picture
   // reads a file its frames share one budget; a frame read on its own has its own.
-  const int64_t budget = LoadPixelBudget_ >= 0 ? LoadPixelBudget_ : PixelBudgetFor(Stream.Remaining());
-  if (Pixels > budget) throw EOutOfMemory(Format(SBitmapTooLarge, {std::to_string(Width), std::to_string(Height)}));
-  if (LoadPixelBudget_ >= 0) LoadPixelBudget_ -= Pixels;
+  if (LoadPixelBudget_)
+    LoadPixelBudget_->ChargePicture(Pixels, Width, Height);
+  else
+    PixelBudgetFor(Stream.Remaining()).ChargePicture(Pixels, Width, Height);
 }
 
 std::optional<TPictureDimensions> TGIFImage::ReadDimensions(TStream& Stream) {
@@ -202,15 +203,17 @@ void TGIFImage::LoadFromStream(TStream& Stream) {
     Clear();
     const int64_t start = Stream.Position();
     // Frames are allocated in full even when their data is cut short, so a few bytes
-    // could ask for gigabytes. One code of at least 3 bits gives at most 4096 pixels:
-    // beyond what the stream could hold (with a generous floor), the file is refused.
-    LoadPixelBudget_ = PixelBudgetFor(Stream.Size() - start);
+    // could ask for gigabytes: beyond what the stream could hold, the file is refused.
+    LoadPixelBudget_ = TLoadBudget(std::min(PixelBudgetFor(Stream.Size() - start).Left(), MaxLoadPixels));
     struct BudgetEnd {
-      int64_t& Budget;
-      ~BudgetEnd() { Budget = -1; }
+      std::optional<TLoadBudget>& Budget;
+      ~BudgetEnd() { Budget.reset(); }
     } budgetEnd{LoadPixelBudget_};
     try {
       Header_.LoadFromStream(Stream);
+      // The screen is what every rendering of the picture allocates.
+      ChargeLoadPixels(int64_t{Header_.LogicalScreen.ScreenWidth} * Header_.LogicalScreen.ScreenHeight,
+                       Header_.LogicalScreen.ScreenWidth, Header_.LogicalScreen.ScreenHeight, Stream);
       Frames_.LoadFromStream(Stream, this);
       TGIFTrailer trailer(this);
       trailer.LoadFromStream(Stream);

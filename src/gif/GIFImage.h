@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gif/GIFException.h"
@@ -10,7 +11,9 @@
 #include "gif/GIFHeader.h"
 #include "gif/GIFSubImage.h"
 #include "gif/GIFSettings.h"
+#include "platform/Bitmap.h"
 #include "platform/Graphic.h"
+#include "platform/LoadBudget.h"
 
 namespace colvarin {
 
@@ -115,8 +118,11 @@ public:
   // How many painters are alive.
   int PainterCount();
 
-  // Pixels a stream of this many bytes may decode to.
-  static int64_t PixelBudgetFor(int64_t StreamBytes);
+  // The most pixels one load may allocate, screen and frames together; the budget is also
+  // held to what the file could fill. A caller that wants less (a fuzzer, a preview) lowers it.
+  int64_t MaxLoadPixels = kMaxBitmapBytes;
+  // The pixels a stream of this many bytes may decode to.
+  static TLoadBudget PixelBudgetFor(int64_t StreamBytes);
   // Takes Pixels from the budget of the stream being read (raises EOutOfMemory beyond it).
   // A frame read on its own, outside the picture's LoadFromStream, has a budget of its own.
   void ChargeLoadPixels(int64_t Pixels, int Width, int Height, TStream& Stream);
@@ -141,7 +147,7 @@ private:
   TGIFPainter* ActivePainter_ = nullptr;
   // Pixels still allowed while one stream is read (damaged files must not make the
   // reader allocate without bound); -1 when no picture is being read.
-  int64_t LoadPixelBudget_ = -1;
+  std::optional<TLoadBudget> LoadPixelBudget_;
 };
 
 }  // namespace colvarin

@@ -248,11 +248,10 @@ void TGIFSubImage::SaveToStream(TStream& Stream) {
 
 void TGIFSubImage::Decode(TStream& Stream) {
   const int64_t size = static_cast<int64_t>(Width()) * Height();
-  if (Picture_) {
+  if (Picture_)
     Picture_->ChargeLoadPixels(size, Width(), Height(), Stream);
-  } else if (size > TGIFImage::PixelBudgetFor(Stream.Size() - Stream.Position())) {
-    throw EOutOfMemory(Format(SBitmapTooLarge, {std::to_string(Width()), std::to_string(Height())}));
-  }
+  else
+    TGIFImage::PixelBudgetFor(Stream.Size() - Stream.Position()).ChargePicture(size, Width(), Height());
   AllocatePixels();
   if (Transparent() && !PixelData_.empty())
     std::memset(PixelData_.data(), ControlBlock()->TransparentIndex(), PixelData_.size());

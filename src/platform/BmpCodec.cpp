@@ -10,6 +10,7 @@
 #include "platform/CheckedSize.h"
 #include "platform/Exceptions.h"
 #include "platform/IndexUnpack.h"
+#include "platform/LoadBudget.h"
 #include "platform/StreamBudget.h"
 
 namespace colvarin {
@@ -264,6 +265,8 @@ void ReadDibAt(TStream& Stream, int64_t PixelOffset, int64_t End, TBitmap& Bitma
     if (!fileBytes || !CanYield(End - Stream.Position(), *fileBytes)) Invalid();
   }
   CheckBitmapSize(h.Width, h.Height, 24, SInvalidBitmap);
+  // Run-length codes skip rows and columns for free: a few bytes can announce any size.
+  if (rle) TLoadBudget(kUnboundedCodecBytes).ChargePicture(AlignedBytes(h.Width, 24, 32) * h.Height, h.Width, h.Height);
   result.SetSize(h.Width, h.Height);
   ReadPixels(Stream, h, result, End);
   Bitmap.TakeFrom(std::move(result));

@@ -1,14 +1,18 @@
 #include "platform/CheckedSize.h"
 
+#include <climits>
+
 #include "platform/Bitmap.h"
+#include "platform/LoadBudget.h"
 
 namespace colvarin {
 
 namespace {
 
-[[noreturn]] void TooLarge(int64_t Width, int64_t Height) {
-  throw EOutOfMemory(Format(SBitmapTooLarge, {std::to_string(Width), std::to_string(Height)}));
-}
+[[noreturn]] void TooLarge(int64_t Width, int64_t Height) { PictureTooLarge(Width, Height); }
+
+// Every bitmap measures itself in int.
+bool FitsInt(int64_t Width, int64_t Height) { return Width <= INT_MAX && Height <= INT_MAX; }
 
 // Padded row bytes, or nothing past the cap.
 std::optional<int64_t> RowBytesWithin(int64_t Width, int64_t BitsPerPixel, int AlignmentBits) {
@@ -45,12 +49,13 @@ int64_t CheckedImageBytes(int64_t Width, int64_t Height, int64_t BitsPerPixel, i
 }
 
 bool BitmapFits(int64_t Width, int64_t Height, int BitsPerPixel) {
-  if (Width < 0 || Height < 0 || BitsPerPixel < 1) return false;
+  if (Width < 0 || Height < 0 || BitsPerPixel < 1 || !FitsInt(Width, Height)) return false;
   const auto row = RowBytesWithin(Width, BitsPerPixel, 32);
   return row && MulWithin(*row, Height, kMaxBitmapBytes).has_value();
 }
 
 void CheckBitmapSize(int64_t Width, int64_t Height, int BitsPerPixel, const std::string& Message) {
+  if (Width >= 0 && Height >= 0 && !FitsInt(Width, Height)) TooLarge(Width, Height);
   CheckedImageBytes(Width, Height, BitsPerPixel, 32, Message);
 }
 

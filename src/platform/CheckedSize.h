@@ -30,10 +30,10 @@ int64_t CheckedRowBytes(int64_t Width, int64_t BitsPerPixel, int AlignmentBits =
 int64_t CheckedImageBytes(int64_t Width, int64_t Height, int64_t BitsPerPixel, int AlignmentBits = 8,
                           const std::string& Message = SInvalidImage);
 
-// Whether a bitmap of that size and depth fits the cap (rows padded to 32 bits).
+// Whether a bitmap of that size and depth fits the cap (rows padded to 32 bits) and int.
 bool BitmapFits(int64_t Width, int64_t Height, int BitsPerPixel);
 // Raises what allocating such a bitmap would: EInvalidGraphic(Message) for a negative
-// size, EOutOfMemory "Image trop grande (W x H)" past the cap.
+// size, EOutOfMemory "Image trop grande (W x H)" past the cap or past INT_MAX either way.
 void CheckBitmapSize(int64_t Width, int64_t Height, int BitsPerPixel, const std::string& Message = SInvalidImage);
 
 }  // namespace colvarin

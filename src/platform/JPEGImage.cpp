@@ -8,6 +8,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/CheckedSize.h"
+#include "platform/LoadBudget.h"
 #include "platform/OutOfMemory.h"
 
 namespace colvarin {
@@ -72,7 +73,9 @@ void CheckDeclaredSize(const jpeg_decompress_struct& cinfo, size_t DataSize) {
   if (!cinfo.arith_code && blocks > uint64_t{DataSize} * 8)
     throw EJPEG("JPEG data too short for a " + std::to_string(cinfo.image_width) + " x " +
                 std::to_string(cinfo.image_height) + " picture");
-  CheckedImageBytes(cinfo.image_width, cinfo.image_height, 24);
+  const int64_t bytes = CheckedImageBytes(cinfo.image_width, cinfo.image_height, 24);
+  // Arithmetic coding has no such floor: a few bytes can announce any size.
+  if (cinfo.arith_code) TLoadBudget(kUnboundedCodecBytes).ChargePicture(bytes, cinfo.image_width, cinfo.image_height);
 }
 
 // CMYK to BGR. Adobe's files store the inks inverted (0 = full ink).

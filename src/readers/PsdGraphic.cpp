@@ -9,6 +9,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/CheckedSize.h"
 #include "platform/Exceptions.h"
+#include "platform/LoadBudget.h"
 #include "platform/OutOfMemory.h"
 #include "platform/StreamBudget.h"
 #include "readers/PsdFormat.h"
@@ -120,8 +121,7 @@ TPSDHeader ReadHeader(TStream& Stream) {
 
 std::optional<TPictureDimensions> TPSDGraphic::ReadDimensions(TStream& Stream) {
   const TPSDHeader header = ReadHeader(Stream);
-  if (header.Width > uint32_t{INT_MAX} || header.Height > uint32_t{INT_MAX})
-    throw EOutOfMemory(Format(SBitmapTooLarge, {std::to_string(header.Width), std::to_string(header.Height)}));
+  if (header.Width > uint32_t{INT_MAX} || header.Height > uint32_t{INT_MAX}) PictureTooLarge(header.Width, header.Height);
   return TPictureDimensions{static_cast<int>(header.Width), static_cast<int>(header.Height)};
 }
 
@@ -131,8 +131,6 @@ void TPSDGraphic::LoadFromStream(TStream& Stream) {
   const TPixelFormat format = FormatOf(header.Mode);
   if (format != pfDevice) SetPixelFormat(format);
   CheckBitmapSize(header.Width, header.Height, BitsPerPixel(format), SPSDInvalid);
-  if (header.Width > uint32_t{INT_MAX} || header.Height > uint32_t{INT_MAX})
-    throw EOutOfMemory(Format(SBitmapTooLarge, {std::to_string(header.Width), std::to_string(header.Height)}));
 
   // Colour mode data: an indexed picture's colour table; only its first 768 bytes are a table.
   const int64_t modeData = ReadBE32(Stream);

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/Bitmap.h"
@@ -11,6 +13,7 @@
 #include "platform/CheckedSize.h"
 #include "platform/Exceptions.h"
 #include "platform/IndexUnpack.h"
+#include "platform/LoadBudget.h"
 #include "platform/OutOfMemory.h"
 #include "platform/StreamBudget.h"
 #include "platform/Stream.h"
@@ -166,6 +169,43 @@ TEST(CheckedSize, AgreesWithWhatABitmapCanAllocate) {
   EXPECT_THROW(CheckBitmapSize(40000, 40000, 8), EOutOfMemory);
   EXPECT_NO_THROW(CheckBitmapSize(64, 64, 24));
   EXPECT_THROW(CheckBitmapSize(-64, 64, 24), EInvalidGraphic);
+}
+
+TEST(CheckedSize, ADimensionPastIntIsRefusedEvenWhenTheBytesWouldFit) {
+  // One row of 2^32 - 1 one-bit pixels is 512 MiB: under the cap, but no bitmap can say its width.
+  const int64_t past = int64_t{INT_MAX} + 1;
+  for (const auto& [w, h] : {std::pair{int64_t{4294967295}, int64_t{1}}, std::pair{past, int64_t{1}},
+                             std::pair{int64_t{1}, past}}) {
+    EXPECT_FALSE(BitmapFits(w, h, 1)) << w << " x " << h;
+    EXPECT_THROW(CheckBitmapSize(w, h, 1), EOutOfMemory) << w << " x " << h;
+  }
+  EXPECT_NO_THROW(CheckBitmapSize(INT_MAX, 1, 1));
+}
+
+// ---- load budget ----
+
+TEST(LoadBudget, ChargesUntilSpentAndRefusesWithoutTakingAnything) {
+  TLoadBudget budget(100);
+  budget.Charge(60);
+  EXPECT_THROW(budget.Charge(41), EOutOfMemory);
+  EXPECT_EQ(budget.Left(), 40);
+  budget.Charge(40);
+  EXPECT_THROW(budget.Charge(1), EOutOfMemory);
+  EXPECT_THROW(budget.Charge(-1), EOutOfMemory);
+  try {
+    TLoadBudget(10).ChargePicture(11, 70000, 3);
+    FAIL() << "no exception";
+  } catch (const EOutOfMemory& e) {
+    EXPECT_STREQ(e.what(), "Image trop grande (70000 x 3)");
+  }
+}
+
+TEST(LoadBudget, FromTheInputIsBoundedByTheFloorAndTheBitmapCap) {
+  EXPECT_EQ(TLoadBudget::ForInput(10, {4, 2}).Left(), 48);
+  EXPECT_EQ(TLoadBudget::ForInput(10, {4, 2}, 1000).Left(), 1000);
+  EXPECT_EQ(TLoadBudget::ForInput(-5, kStored).Left(), 0);
+  EXPECT_EQ(TLoadBudget::ForInput(INT64_MAX / 2, {1000, 0}).Left(), kMaxBitmapBytes);
+  EXPECT_EQ(TLoadBudget(INT64_MAX).Left(), kMaxBitmapBytes);
 }
 
 // ---- stream budget ----
