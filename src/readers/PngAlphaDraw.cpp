@@ -49,11 +49,15 @@ void TPNGObject::DrawAlphaBlended(TCanvas& Canvas, const TRect& Rect) const {
     for (int x = 0; x < width; ++x) {
       const int sx = sourceX[static_cast<size_t>(x)];
       uint8_t* t = dst + 4 * x;
-      if (type == COLOR_RGBALPHA) {
+      if (type == COLOR_RGBALPHA || type == COLOR_RGB) {
         const uint8_t* p = src + 3 * sx;
         BlendPixel(t, p[0], p[1], p[2], alpha[sx]);
       } else if (type == COLOR_GRAYSCALEALPHA) {
         BlendPixel(t, src[sx], src[sx], src[sx], alpha[sx]);
+      } else if (type == COLOR_GRAYSCALE) {
+        // A keyed 16-bit grey: its rows index the grey ramp.
+        const TPaletteEntry& e = (*image.GetPalette())[src[sx]];
+        BlendPixel(t, e.peBlue, e.peGreen, e.peRed, alpha[sx]);
       } else {
         const int index = static_cast<int>(IndexAt(image.Row(sy), static_cast<size_t>(sx), bits));
         if (index >= entries) throw EPngError(EPngErrorText);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/LoadBudget.h"
 #include "platform/OutOfMemory.h"
 #include "platform/StreamBudget.h"
 #include "readers/PngCrc.h"
@@ -53,6 +54,11 @@ void TChunktRNS::Interpret(TStream&) {
   } else {
     SingleColorKey_ = true;
   }
+  // A 16-bit key is matched on whole samples, which the 8-bit rows no longer hold: the
+  // rows mark each pixel clear or opaque as they are read.
+  if (TChunkIHDR* h = Owner().Header(); h && h->BitDepth() == 16 && h->HasImage() &&
+                                        (h->ColorType() == COLOR_GRAYSCALE || h->ColorType() == COLOR_RGB))
+    TranslateOutOfMemory([&] { h->AlphaPlane().assign(static_cast<size_t>(h->Width()) * h->Height(), 255); });
 }
 
 void TChunkgAMA::Interpret(TStream&) {
@@ -106,7 +112,9 @@ void TChunkzTXt::Interpret(TStream&) {
   z.avail_in = static_cast<uInt>(Data_.size() - keywordEnd - 2);
   char buffer[4096];
   int result = Z_OK;
-  while (result == Z_OK && Text_.size() < kMaxTextBytes) {
+  TLoadBudget& budget = Owner().TextBudget();
+  const auto limit = static_cast<size_t>(budget.Left());
+  while (result == Z_OK && Text_.size() < limit) {
     z.next_out = reinterpret_cast<Bytef*>(buffer);
     z.avail_out = sizeof buffer;
     result = inflate(&z, Z_NO_FLUSH);
@@ -115,7 +123,8 @@ void TChunkzTXt::Interpret(TStream&) {
   }
   inflateEnd(&z);
   if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) Text_.clear();
-  if (Text_.size() > kMaxTextBytes) Text_.resize(kMaxTextBytes);
+  if (Text_.size() > limit) Text_.resize(limit);
+  budget.Charge(static_cast<int64_t>(Text_.size()));
 }
 
 namespace {

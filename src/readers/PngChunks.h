@@ -147,8 +147,8 @@ public:
   using TChunktEXt::TChunktEXt;
   std::string ClassName() const override { return "TChunkzTXt"; }
 
-  // Inflated text beyond this is dropped: the text has no effect on the picture
-  // and deflate can expand a small chunk a thousandfold.
+  // Inflated text beyond this, counted over every compressed text of a file, is dropped:
+  // the text has no effect on the picture and deflate can expand a small chunk a thousandfold.
   static constexpr size_t kMaxTextBytes = size_t{16} << 20;
 
 protected:

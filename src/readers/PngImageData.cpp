@@ -135,6 +135,9 @@ public:
       : H_(Header), Lut_(Lut), Bits_(PngBitmapBits(Header.ColorType(), Header.BitDepth())) {
     IdentityLut_ = true;
     for (int i = 0; i < 256; ++i) IdentityLut_ = IdentityLut_ && Lut[static_cast<size_t>(i)] == i;
+    // The 16-bit key samples, as stored (grey: one; colour: red, green, blue).
+    if (const TChunktRNS* trns = Header.Owner().Chunks().ItemFromClass<TChunktRNS>())
+      for (size_t i = 0; i < Key_.size(); ++i) Key_[i] = static_cast<uint16_t>(trns->Values()[2 * i] << 8 | trns->Values()[2 * i + 1]);
   }
 
   bool IdentityLut() const { return IdentityLut_; }
@@ -153,6 +156,7 @@ public:
             const int x = X0 + i * Dx;
             dib[x] = Src[2 * i];
             low[x] = Src[2 * i + 1];
+            if (alpha) alpha[x] = Sample(Src + 2 * i) == Key_[0] ? 0 : 255;
           }
         } else if (depth == Bits_ && Dx == 1) {
           std::memcpy(dib, Src, (static_cast<size_t>(Count) * depth + 7) / 8);
@@ -203,7 +207,10 @@ public:
             l[1] = Lut_[p[3]];
             l[2] = Lut_[p[1]];
           }
-          if (alpha) alpha[x] = p[3 * sample];
+          if (alpha)
+            alpha[x] = H_.ColorType() == COLOR_RGBALPHA                                               ? p[3 * sample]
+                       : Sample(p) == Key_[0] && Sample(p + 2) == Key_[1] && Sample(p + 4) == Key_[2] ? 0
+                                                                                                       : 255;
         }
         break;
       }
@@ -224,7 +231,10 @@ public:
   }
 
 private:
+  static uint16_t Sample(const uint8_t* P) { return static_cast<uint16_t>(P[0] << 8 | P[1]); }
+
   TChunkIHDR& H_;
+  std::array<uint16_t, 3> Key_{};
   const std::array<uint8_t, 256>& Lut_;
   int Bits_;
   bool IdentityLut_;

@@ -43,6 +43,7 @@ void TPNGObject::Reset() {
   ResetGamma();
   InterlaceMethod_ = 0;
   DataDecoded_ = false;
+  TextBudget_ = TLoadBudget(TChunkzTXt::kMaxTextBytes);
   std::vector<uint8_t>().swap(FileBytes_);
 }
 
@@ -159,8 +160,25 @@ TPNGTransparencyMode TPNGObject::TransparencyMode() const {
   if (h->ColorType() == COLOR_GRAYSCALEALPHA || h->ColorType() == COLOR_RGBALPHA) return tkAlpha;
   const TChunktRNS* trns = Chunks_.ItemFromClass<TChunktRNS>();
   if (!trns) return tkOpaque;
-  if (h->ColorType() == COLOR_PALETTE) return trns->SingleColorKey() ? tkColorKey : tkAlpha;
-  return tkColorKey;
+  // A key colour that an opaque entry shares would hide that entry's pixels too: blended by index instead.
+  if (h->ColorType() == COLOR_PALETTE) return trns->SingleColorKey() && !KeySharedByOpaqueEntry() ? tkColorKey : tkAlpha;
+  // 16-bit keys are matched on whole samples, into the alpha plane.
+  return h->AlphaPlane().empty() ? tkColorKey : tkAlpha;
+}
+
+bool TPNGObject::KeySharedByOpaqueEntry() const {
+  const TChunkIHDR* h = Header();
+  const TChunktRNS* trns = Chunks_.ItemFromClass<TChunktRNS>();
+  const TPalette* palette = h ? h->DisplayPalette() : nullptr;
+  if (!palette || !trns) return false;
+  const auto& alpha = trns->Values();
+  const int count = palette->Count();
+  for (int i = 0; i < count; ++i) {
+    if (alpha[static_cast<size_t>(i)] != 0) continue;
+    for (int j = 0; j < count; ++j)
+      if (alpha[static_cast<size_t>(j)] != 0 && palette->ColorOf(j) == palette->ColorOf(i)) return true;
+  }
+  return false;
 }
 
 TColor TPNGObject::ColorKey() const {
@@ -173,8 +191,8 @@ TColor TPNGObject::ColorKey() const {
       // The key is the table entry that a pixel of the keyed grey is stored as.
       const int key = (v[0] << 8) | v[1];
       const int depth = h->BitDepth();
-      int index = depth == 16 ? v[0] : key;
-      if (depth < 16 && key > (1 << depth) - 1) return clNone;
+      if (depth == 16 || key > (1 << depth) - 1) return clNone;
+      int index = key;
       if (depth == 2) index *= 5;
       const TPalette* table = h->Image().GetPalette();
       if (!table || index >= table->Count()) return clNone;
@@ -182,7 +200,7 @@ TColor TPNGObject::ColorKey() const {
     }
     case COLOR_RGB: {
       const auto& lut = GammaLUT_;
-      if (h->BitDepth() == 16) return RGB(lut[v[0]], lut[v[2]], lut[v[4]]);
+      if (h->BitDepth() == 16) return clNone;
       if (v[0] != 0 || v[2] != 0 || v[4] != 0) return clNone;
       return RGB(lut[v[1]], lut[v[3]], lut[v[5]]);
     }

@@ -9,6 +9,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Graphic.h"
+#include "platform/LoadBudget.h"
 #include "readers/PngChunks.h"
 #include "readers/PngErrors.h"
 #include "readers/PngHeader.h"
@@ -71,7 +72,8 @@ public:
   uint8_t InterlaceMethod() const { return InterlaceMethod_; }
   void SetInterlaceMethod(uint8_t Value) { InterlaceMethod_ = Value; }
   TPNGTransparencyMode TransparencyMode() const;
-  // The colour left out when drawing a tkColorKey picture (clNone when no pixel can have it).
+  // The colour left out when drawing a tkColorKey picture (clNone when no pixel can have it,
+  // and for 16-bit pictures, whose key is matched on whole samples as they are read).
   TColor ColorKey() const;
   // The decoded rows of a picture drawn as they are (opaque, 24 bits), given away without
   // a copy; the picture is left empty. Nothing, and the picture kept, for any other one.
@@ -81,6 +83,8 @@ public:
   const std::array<uint8_t, 256>& GammaLUT() const { return GammaLUT_; }
   std::array<uint8_t, 256>& InverseGammaLUT() { return InverseGammaLUT_; }
   bool ImageDataDecoded() const { return DataDecoded_; }
+  // What the compressed texts of the file being read may still inflate to.
+  TLoadBudget& TextBudget() { return TextBudget_; }
   void SetImageDataDecoded() { DataDecoded_ = true; }
 
 protected:
@@ -88,6 +92,7 @@ protected:
 
 private:
   void ResetGamma();
+  bool KeySharedByOpaqueEntry() const;
   void Reset();
   void LoadChunks(TStream& Stream);
   void DrawTo(TCanvas& Canvas, const TRect& Rect) const;
@@ -98,6 +103,7 @@ private:
   std::array<uint8_t, 256> InverseGammaLUT_{};
   uint8_t InterlaceMethod_ = 0;
   bool DataDecoded_ = false;
+  TLoadBudget TextBudget_{TChunkzTXt::kMaxTextBytes};
   std::vector<uint8_t> FileBytes_;
 };
 

@@ -119,13 +119,9 @@ TEST(PngDraw, ColorKeyMatchesTheStoredPixelsOfEveryDepth) {
     Bytes File;
     TColor Key;
   } cases[] = {
-      // 16-bit grey: key 0x4080 is stored as its high byte 0x40.
-      {"grey16", PngBuilder().Header(2, 1, 16, 0).Chunk("tRNS", {0x40, 0x80}).Data({0, 0x40, 0x80, 0x80, 0x40}).End().Get(),
-       RGB(0x40, 0x40, 0x40)},
       // 2-bit grey: key 2 is entry 10 of the ramp.
       {"grey2", PngBuilder().Header(2, 1, 2, 0).Chunk("tRNS", {0, 2}).Data({0, 0x90}).End().Get(), RGB(170, 170, 170)},
-      {"rgb16", PngBuilder().Header(2, 1, 16, 2).Chunk("tRNS", {1, 9, 2, 9, 3, 9})
-                    .Data({0, 1, 9, 2, 9, 3, 9, 9, 9, 9, 9, 9, 9}).End().Get(),
+      {"rgb8", PngBuilder().Header(2, 1, 8, 2).Chunk("tRNS", {0, 1, 0, 2, 0, 3}).Data({0, 1, 2, 3, 1, 2, 4}).End().Get(),
        RGB(1, 2, 3)},
   };
   for (const Case& c : cases) {
@@ -136,6 +132,47 @@ TEST(PngDraw, ColorKeyMatchesTheStoredPixelsOfEveryDepth) {
     EXPECT_EQ(drawn.Pixel(0, 0), kBackground) << c.Name;
     EXPECT_NE(drawn.Pixel(1, 0), kBackground) << c.Name;
   }
+}
+
+// The PNG standard compares whole 16-bit samples: a pixel that differs from the key in a
+// low byte only stays, although the rows keep only the high bytes.
+TEST(PngDraw, SixteenBitKeysMatchWholeSamples) {
+  struct Case {
+    const char* Name;
+    Bytes File;
+    TColor Kept;  // the second pixel, equal to the key but for its low bytes
+  } cases[] = {
+      {"grey16", PngBuilder().Header(2, 1, 16, 0).Chunk("tRNS", {0x40, 0x80}).Data({0, 0x40, 0x80, 0x40, 0x81}).End().Get(),
+       RGB(0x40, 0x40, 0x40)},
+      {"rgb16", PngBuilder().Header(2, 1, 16, 2).Chunk("tRNS", {1, 9, 2, 9, 3, 9})
+                    .Data({0, 1, 9, 2, 9, 3, 9, /**/ 1, 9, 2, 9, 3, 8}).End().Get(),
+       RGB(1, 2, 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPNGObject picture;
+    Load(picture, c.File);
+    const TBitmap drawn = DrawnOn(picture, kBackground);
+    EXPECT_EQ(drawn.Pixel(0, 0), kBackground);
+    EXPECT_EQ(drawn.Pixel(1, 0), c.Kept);
+    TBitmap assigned;
+    assigned.Assign(&picture);
+    EXPECT_EQ(assigned.Pixel(1, 0), c.Kept);
+  }
+}
+
+TEST(PngDraw, PaletteTransparencyFollowsTheIndexNotTheColour) {
+  // Entries 0 and 1 are both red; only entry 0 is clear. The pixels of entry 1 stay red.
+  TPNGObject picture;
+  Load(picture, PngBuilder().Header(3, 1, 8, 3).Chunk("PLTE", {255, 0, 0, 255, 0, 0, 0, 0, 255}).Chunk("tRNS", {0})
+                    .Data({0, 0, 1, 2}).End().Get());
+  const TBitmap drawn = DrawnOn(picture, kBackground);
+  EXPECT_EQ(drawn.Pixel(0, 0), kBackground);
+  EXPECT_EQ(drawn.Pixel(1, 0), RGB(255, 0, 0));
+  EXPECT_EQ(drawn.Pixel(2, 0), RGB(0, 0, 255));
+  TBitmap assigned;
+  assigned.Assign(&picture);
+  EXPECT_EQ(assigned.Pixel(1, 0), RGB(255, 0, 0));
 }
 
 TEST(PngDraw, KeyOutsideTheSampleRangeHidesNothing) {

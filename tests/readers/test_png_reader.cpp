@@ -93,6 +93,25 @@ TEST(PngReader, CompressedTextIsInflated) {
   EXPECT_EQ(picture.Chunks().ItemFromClass<TChunkzTXt>()->Text(), "deep");
 }
 
+TEST(PngReader, CompressedTextsShareOneBudgetPerFile) {
+  // Three chunks of 12 MiB of text each, a few KB compressed: together they keep only the
+  // file's text budget, and the next file read starts with a full one.
+  const size_t each = size_t{12} << 20;
+  Bytes data{'K', 0, 0};
+  const Bytes z = PngBuilder::Compress(Bytes(each, 'x'));
+  data.insert(data.end(), z.begin(), z.end());
+  const Bytes file =
+      PngBuilder().Header(4, 3, 8, 2).Chunk("zTXt", data).Chunk("zTXt", data).Chunk("zTXt", data).Data(RgbRows()).End().Get();
+  TPNGObject picture;
+  for (int load = 0; load < 2; ++load) {
+    Load(picture, file);
+    std::vector<size_t> sizes;
+    for (int i = 0; i < picture.Chunks().Count(); ++i)
+      if (const auto* text = dynamic_cast<const TChunkzTXt*>(&picture.Chunks().Item(i))) sizes.push_back(text->Text().size());
+    EXPECT_EQ(sizes, (std::vector<size_t>{each, TChunkzTXt::kMaxTextBytes - each, 0}));
+  }
+}
+
 TEST(PngReader, ImageDataSplitIntoTinyChunksDecodesLikeOne) {
   TPNGObject whole, split;
   Load(whole, SmallRgbPng());
