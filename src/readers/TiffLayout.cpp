@@ -52,6 +52,8 @@ TTIFFLayout TTIFFLayout::From(const TTIFFDirectory& Directory) {
   const uint32_t samples = Directory.Value(ttSamplesPerPixel, 1);
   std::vector<uint32_t> bits = Directory.List(ttBitsPerSample);
   if (bits.empty()) bits = {1};
+  // Writers that list a value more than there are samples are read for the samples there are.
+  if (samples > 0 && bits.size() > samples) bits.resize(samples);
   // Samples of different sizes in one pixel are not a layout the conversions know.
   if (std::any_of(bits.begin(), bits.end(), [&](uint32_t B) { return B != bits[0]; })) Refuse();
   if (samples == 0 || samples > 16 || bits[0] == 0 || bits[0] > 16) Refuse();

@@ -79,6 +79,20 @@ INSTANTIATE_TEST_SUITE_P(
                           .Build();
                     },
                     pf32bit, {{3, 2, 1, 200, 6, 5, 4, 100}}},
+        // BitsPerSample lists a fourth value for three samples, as some writers do: the three are read
+        PictureCase{"bits_per_sample_one_value_too_many",
+                    [] {
+                      return TiffBuilder()
+                          .Tag(ttImageWidth, tyLong, {2})
+                          .Tag(ttImageLength, tyLong, {2})
+                          .Tag(ttBitsPerSample, tyShort, {8, 8, 8, 1})
+                          .Tag(ttCompression, tyShort, {1})
+                          .Tag(ttPhotometric, tyShort, {2})
+                          .Tag(ttSamplesPerPixel, tyShort, {3})
+                          .Strips({kRgb})
+                          .Build();
+                    },
+                    pf24bit, {{30, 20, 10, 60, 50, 40}, {90, 80, 70, 120, 110, 100}}},
         // four samples without ExtraSamples are RGBA too
         PictureCase{"rgba_without_extra_tag",
                     [] { return TiffBuilder().Picture(1, 1, 4, 8, 2).Strips({{1, 2, 3, 77}}).Build(); }, pf32bit,
