@@ -81,7 +81,7 @@ void TPCXGraphic::LoadFromStream(TStream& Stream) {
   SetPixelFormat(format);
   if (format != pf24bit) {
     TPalette palette;
-    if (header.Version == 3 && header.BitsPerPixel > 1)
+    if (header.Version == 3 && header.BitsPerPixel * header.NPlanes > 1)
       palette = SystemPalette16();
     else if (format == pf1bit)
       palette = TPalette({{0, 0, 0, 0}, {255, 255, 255, 0}});

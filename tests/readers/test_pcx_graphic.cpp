@@ -129,6 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                                                              13, 13, 13, 14, 14, 14, 15, 15, 15},
                   .NPlanes = 4},
                  {0x80, 0x40, 0x00, 0xC0}, pf4bit, {9, 9, 9, 10, 10, 10}},
+        // Version 3 has no usable map at any depth above one bit: four planes of one bit take the system colours.
+        HandCase{"VersionThreeFourPlanesTakeTheSystemColours",
+                 {.Version = 3, .BitsPerPixel = 1, .XMax = 1, .ColorMap = Bytes(48, 7), .NPlanes = 4},
+                 {0x80, 0x40, 0x00, 0xC0}, pf4bit, {255, 0, 0, 0, 255, 0}},
         HandCase{"FourPlanesGreyRamp", {.BitsPerPixel = 1, .NPlanes = 4, .PaletteInfo = 2}, {0x80, 0x80, 0x80, 0x80},
                  pf4bit, {240, 240, 240}},
         HandCase{"ThreePlanes", {.XMax = 1, .NPlanes = 3, .BytesPerLine = 2}, {1, 2, 3, 4, 5, 6}, pf24bit,
