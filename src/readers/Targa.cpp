@@ -146,7 +146,7 @@ void TTarga::LoadFromStream(TStream& Stream) {
   }
 
   // A picture larger than the file could describe is not allocated: it stays empty.
-  const bool fits = whole && TargaSizeFitsStream(Width_, Height_, Stream.Remaining());
+  const bool fits = whole && TargaSizeFitsStream(Width_, Height_, type, Stream.Remaining());
   try {
     Bitmap_->SetSize(0, 0);
     AlphaBitmap_->SetSize(0, 0);

@@ -5,6 +5,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/CheckedSize.h"
+#include "platform/LoadBudget.h"
 #include "platform/StreamBudget.h"
 
 namespace colvarin {
@@ -96,10 +97,14 @@ void EncodeTargaPackets(std::span<const uint8_t> Row, int BytesPerPixel, std::ve
   }
 }
 
-bool TargaSizeFitsStream(int Width, int Height, int64_t Available) {
+bool TargaSizeFitsStream(int Width, int Height, int ImageType, int64_t Available) {
+  if (!BitmapFits(Width, Height, 32)) return false;
+  // A file without image data is a blank picture whatever its length: the few bytes
+  // of its header may announce any size, so it is held to the cap of such codecs.
+  if (ImageType == 0) return TLoadBudget(kUnboundedCodecBytes).CanCharge(int64_t{Width} * Height * 4);
   // Counted in pixels: a packet of two bytes gives up to 128 of them.
   constexpr TExpansion kPackets{64, 1024};
-  return BitmapFits(Width, Height, 32) && CanYield(Available, int64_t{Width} * Height, kPackets);
+  return CanYield(Available, int64_t{Width} * Height, kPackets);
 }
 
 }  // namespace colvarin

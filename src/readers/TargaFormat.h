@@ -46,6 +46,6 @@ void EncodeTargaPackets(std::span<const uint8_t> Row, int BytesPerPixel, std::ve
 
 // Whether a picture of that size may be allocated for a stream holding Available more
 // bytes: run-length packets give at most 128 pixels for two bytes, and small pictures always pass.
-bool TargaSizeFitsStream(int Width, int Height, int64_t Available);
+bool TargaSizeFitsStream(int Width, int Height, int ImageType, int64_t Available);
 
 }  // namespace colvarin

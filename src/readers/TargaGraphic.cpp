@@ -95,7 +95,7 @@ void TTargaGraphic::LoadFromStream(TStream& Stream) {
   const bool pastEnd = Stream.Remaining() < 0;
   if (plain && (pastEnd || !CanYield(Stream, static_cast<int64_t>(rowSize) * height)))
     throw Exception(STargaInvalidImage);
-  if (!TargaSizeFitsStream(width, height, Stream.Remaining())) throw Exception(STargaInvalidImage);
+  if (!TargaSizeFitsStream(width, height, header.ImageType, Stream.Remaining())) throw Exception(STargaInvalidImage);
   SetSize(0, 0);
   SetSize(width, height);
 

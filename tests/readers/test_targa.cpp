@@ -223,11 +223,16 @@ TEST(Targa, RunCrossingTheRowEndIsCut) {
 }
 
 TEST(Targa, NoImageDataGivesABlankPictureOfTheHeaderSize) {
-  const Bytes file = TgaFile({.ImageType = 0, .Width = 5, .Height = 3}, {});
+  // Far more pixels than the 18 bytes could code: none are coded, so none are missing.
+  const Bytes file = TgaFile({.ImageType = 0, .Width = 500, .Height = 300}, {});
   const auto t = LoadTarga(file);
   EXPECT_EQ(t->TargaType(), ttNoImageData);
-  EXPECT_EQ(t->Bitmap().Width(), 5);
-  EXPECT_EQ(LoadGraphic(file)->Height(), 3);
+  EXPECT_EQ(t->Bitmap().Width(), 500);
+  const auto graphic = LoadGraphic(file);
+  EXPECT_EQ(graphic->Width(), 500);
+  EXPECT_EQ(graphic->Height(), 300);
+  // Still not a way for a few bytes to ask for gigabytes.
+  EXPECT_EQ(GraphicError(TgaFile({.ImageType = 0, .Width = 16000, .Height = 16000, .Depth = 32}, {})), STargaInvalidImage);
 }
 
 TEST(Targa, ShortFilesArePartialForTheBatchReaderAndAnErrorForTheOther) {
