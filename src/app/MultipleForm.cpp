@@ -2,21 +2,28 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include "app/AppResources.h"
 #include "app/Forms.h"
 #include "app/InformationForm.h"
+#include "app/PictureFileRead.h"
 #include "batch/BatchNames.h"
 #include "batch/PictureFiles.h"
 #include "batch/ResampleBitmap.h"
@@ -24,6 +31,7 @@
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 #include "platform/Picture.h"
+#include "ui/BackgroundWork.h"
 #include "ui/BitmapImage.h"
 #include "ui/ErrorBox.h"
 #include "ui/ExTrackBar.h"
@@ -60,10 +68,64 @@ QPixmap DestinationIcon() {
   return icon;
 }
 
+// One thumbnail as the worker makes it: the picture in its frame, or the frame
+// alone when the file gave no picture.
+struct TThumbnailMade {
+  TBitmap Frame{kThumbnailSize, kThumbnailSize, pf24bit};
+  bool Failed = false;
+};
+
+TThumbnailMade MakeThumbnailFrame(const std::string& FileName, TPicture& Work, TBitmap& WorkBitmap, TColor Background,
+                                  TColor FrameColor) {
+  constexpr int S = kThumbnailSize;
+  TThumbnailMade made;
+  try {
+    Work.LoadFromFile(FileName);
+  } catch (const std::exception&) {
+    made.Failed = true;
+  }
+  // A file that gives no picture is unreadable too: it is marked, not left blank.
+  if (Work.Empty()) made.Failed = true;
+  TCanvas& canvas = made.Frame.Canvas();
+  canvas.Brush.Color = Background;
+  canvas.Brush.Style = bsSolid;
+  canvas.Pen.Color = FrameColor;
+  canvas.Rectangle(0, 0, S, S);
+  if (!made.Failed) {
+    const TThumbnailFit fit = ThumbnailImageSize(Work.Width(), Work.Height(), S);
+    WorkBitmap.SetPixelFormat(pf24bit);
+    WorkBitmap.SetSize(fit.Width, fit.Height);
+    WorkBitmap.Canvas().Brush.Color = Background;
+    WorkBitmap.Canvas().FillRect(TRect{0, 0, fit.Width, fit.Height});
+    WorkBitmap.Canvas().StretchDraw(TRect{0, 0, fit.Width, fit.Height}, *Work.Graphic());
+    canvas.Draw((S - fit.Width) / 2, (S - fit.Height) / 2, WorkBitmap);
+  }
+  return made;
+}
+
+void ShowThumbnail(TThumbnailImage& Control, const TThumbnailMade& Made) {
+  constexpr int S = kThumbnailSize;
+  QImage image = BitmapToImage(Made.Frame);
+  if (Made.Failed) {
+    QPainter painter(&image);
+    painter.setPen(Qt::red);
+    const QFontMetrics metrics(painter.font());
+    const QString text = QStringLiteral("FEHLER");
+    painter.drawText((S - metrics.horizontalAdvance(text)) / 2, (S - metrics.height()) / 2 + metrics.ascent(), text);
+    Control.setAccessibleDescription(QStringLiteral("Image illisible"));
+  }
+  Control.SetImage(std::move(image));
+}
+
+QString NameOf(const std::string& FileName) { return QFileInfo(QString::fromStdString(FileName)).fileName(); }
+
 }  // namespace
 
 TMultipleForm::TMultipleForm(QWidget* Parent)
-    : QDialog(Parent), WorkPicture_(std::make_unique<TPicture>()), WorkBitmap_(std::make_unique<TBitmap>()) {
+    : QDialog(Parent),
+      WorkPicture_(std::make_unique<TPicture>()),
+      WorkBitmap_(std::make_unique<TBitmap>()),
+      Work_(new TBackgroundWork(this)) {
   InitAppResources();
   setObjectName(QStringLiteral("MultipleForm"));
   setWindowTitle(QStringLiteral("MultipleForm"));
@@ -103,7 +165,14 @@ TMultipleForm::TMultipleForm(QWidget* Parent)
   BuildIcons();
   BuildScale();
   BuildRunBand();
+  BuildKeys();
+  setAcceptDrops(true);
   EPathSource->setFocus(Qt::OtherFocusReason);
+  connect(Work_, &TBackgroundWork::progressed, this, [this](const QString& Stage, int Percent, int) {
+    LabelETAT->setText(Stage);
+    ProgressRUN->setRange(0, 100);
+    ProgressRUN->setValue(std::max(0, Percent));
+  });
 }
 
 TMultipleForm::~TMultipleForm() = default;
@@ -217,11 +286,17 @@ TModalResult TMultipleForm::Message(const QString& Text, TMsgDlgType Kind, TMsgD
   return result;
 }
 
+bool TMultipleForm::Idle() const { return !Running_ && !Work_->Busy(); }
+
 // " Ouvrir ": the source folder, its thumbnails, and its "vignettes" subfolder as destination.
 void TMultipleForm::Image3Click() {
-  if (Running_) return;
+  if (!Idle()) return;
   const QString folder = ChooseFolder(QStringLiteral("Sélectionner le répertoire d' origine"));
-  if (folder.isEmpty()) return;
+  if (!folder.isEmpty()) ChooseSource(folder);
+}
+
+void TMultipleForm::ChooseSource(const QString& folder) {
+  if (!Idle()) return;
   WorkPicture_ = std::make_unique<TPicture>();
   WorkBitmap_ = std::make_unique<TBitmap>();
   FileList_.clear();
@@ -251,55 +326,39 @@ void TMultipleForm::ListThumbnails(const std::string& Folder) {
     thumbnail->setObjectName(QStringLiteral("Thumbnail%1").arg(i));
     thumbnail->setGeometry(places[i].Left, places[i].Top, kThumbnailSize, kThumbnailSize);
     thumbnail->setAccessibleName(QString::fromStdString(FileList_[i].substr(FileList_[i].find_last_of('/') + 1)));
+    thumbnail->SetCaption(thumbnail->accessibleName());
     connect(thumbnail, &TThumbnailImage::pressed, this, [this](int Tag) { RunCommand([this, Tag] { MDown(Tag); }); });
-    MakeThumbnail(FileList_[i], *thumbnail);
     thumbnail->show();
     Thumbnails_.push_back(thumbnail);
   }
+  MakeThumbnails();
+}
+
+void TMultipleForm::MakeThumbnails() {
+  if (FileList_.empty()) return;
+  const std::vector<std::string> files = FileList_;
+  const TColor background = FromQColor(kWindowColor);
+  const TColor frame = FromQColor(QGuiApplication::palette().color(QPalette::Dark));
+  Work_->Run(QStringLiteral("Vignettes"), [&](TWorkProgress& Progress) {
+    for (size_t i = 0; i < files.size() && !Progress.Cancelled(); ++i) {
+      Progress.Report(QStringLiteral("Vignette %1 sur %2 : %3").arg(i + 1).arg(files.size()).arg(NameOf(files[i])),
+                      static_cast<int>(i * 100 / files.size()));
+      // The work picture and bitmap are the worker's alone until it is done.
+      auto made = std::make_shared<TThumbnailMade>(
+          MakeThumbnailFrame(files[i], *WorkPicture_, *WorkBitmap_, background, frame));
+      Work_->Post([this, i, made] {
+        if (i < Thumbnails_.size()) ShowThumbnail(*Thumbnails_[i], *made);
+      });
+    }
+  });
+  LabelETAT->setText(QStringLiteral("%1 vignette(s)").arg(files.size()));
+  ProgressRUN->setValue(ProgressRUN->maximum());
 }
 
 void TMultipleForm::ClearThumbnails() {
   for (TThumbnailImage* thumbnail : Thumbnails_) delete thumbnail;
   Thumbnails_.clear();
   ScrollBox1->widget()->resize(ScrollBox1->widget()->width(), 0);
-}
-
-void TMultipleForm::MakeThumbnail(const std::string& FileName, TThumbnailImage& Control) {
-  constexpr int S = kThumbnailSize;
-  bool failed = false;
-  try {
-    WorkPicture_->LoadFromFile(FileName);
-  } catch (const std::exception&) {
-    failed = true;
-  }
-  // A file that gives no picture is unreadable too: it is marked, not left blank.
-  if (WorkPicture_->Empty()) failed = true;
-  const TColor background = FromQColor(kWindowColor);
-  TBitmap frame(S, S, pf24bit);
-  TCanvas& canvas = frame.Canvas();
-  canvas.Brush.Color = background;
-  canvas.Brush.Style = bsSolid;
-  canvas.Pen.Color = FromQColor(QGuiApplication::palette().color(QPalette::Dark));
-  canvas.Rectangle(0, 0, S, S);
-  if (!failed) {
-    const TThumbnailFit fit = ThumbnailImageSize(WorkPicture_->Width(), WorkPicture_->Height(), S);
-    WorkBitmap_->SetPixelFormat(pf24bit);
-    WorkBitmap_->SetSize(fit.Width, fit.Height);
-    WorkBitmap_->Canvas().Brush.Color = background;
-    WorkBitmap_->Canvas().FillRect(TRect{0, 0, fit.Width, fit.Height});
-    WorkBitmap_->Canvas().StretchDraw(TRect{0, 0, fit.Width, fit.Height}, *WorkPicture_->Graphic());
-    canvas.Draw((S - fit.Width) / 2, (S - fit.Height) / 2, *WorkBitmap_);
-  }
-  QImage image = BitmapToImage(frame);
-  if (failed) {
-    QPainter painter(&image);
-    painter.setPen(Qt::red);
-    const QFontMetrics metrics(painter.font());
-    const QString text = QStringLiteral("FEHLER");
-    painter.drawText((S - metrics.horizontalAdvance(text)) / 2, (S - metrics.height()) / 2 + metrics.ascent(), text);
-    Control.setAccessibleDescription(QStringLiteral("Image illisible"));
-  }
-  Control.SetImage(std::move(image));
 }
 
 void TMultipleForm::ClearPreview() {
@@ -317,16 +376,21 @@ void TMultipleForm::ShowReduction() {
 
 // A thumbnail pressed: its picture in the preview and in the information window.
 void TMultipleForm::MDown(int Tag) {
-  if (Running_ || Tag < 0 || static_cast<size_t>(Tag) >= FileList_.size()) return;
+  if (!Idle() || Tag < 0 || static_cast<size_t>(Tag) >= FileList_.size()) return;
   const std::string file = FileList_[static_cast<size_t>(Tag)];
+  // A GIF of several frames plays in the preview; the one before stops first.
+  Image1->StopAnimation();
+  std::unique_ptr<TGraphic> picture;
   try {
-    // A GIF of several frames plays in the preview; the one before stops first.
-    Image1->StopAnimation();
-    Image1->Picture().LoadFromFile(file);
+    picture = Work_->Run<std::unique_ptr<TGraphic>>(QStringLiteral("Lecture de %1").arg(NameOf(file)),
+                                                     [&file](TWorkProgress& Progress) { return ReadPictureFile(file, Progress); });
   } catch (const EInvalidGraphic&) {
     ClearPreview();
-    return;
+    RaiseOpenFailure(file);
+  } catch (...) {
+    RaiseOpenFailure(file);
   }
+  Image1->Picture().SetGraphic(std::move(picture));
   ShowReduction();
   if (InformationForm != nullptr) FillInformation(*InformationForm, Image1->Picture(), file);
   TrackBarSCALE->SetPosition(100);
@@ -341,21 +405,21 @@ void TMultipleForm::TrackBarSCALEEnter() { Panel1->setFocus(Qt::OtherFocusReason
 
 // " Sélectionner ": another destination; it is made by the run when missing.
 void TMultipleForm::Image20Click() {
-  if (Running_) return;
+  if (!Idle()) return;
   const QString folder = ChooseFolder(QStringLiteral("Sélectionner le répertoire de destination"));
   if (!folder.isEmpty()) EPathDestination->setText(folder);
 }
 
 // " Informer ": the previewed picture; the labels were filled when it was pressed.
 void TMultipleForm::Image29Click() {
-  if (Running_ || Image1->Picture().Empty() || InformationForm == nullptr) return;
+  if (!Idle() || Image1->Picture().Empty() || InformationForm == nullptr) return;
   InformationForm->Image1->Picture().Assign(&Image1->Picture());
   InformationForm->Execute();
 }
 
 // " Effacer ": thumbnails and preview go; the file list, folders and scale stay.
 void TMultipleForm::Image8Click() {
-  if (Running_) return;
+  if (!Idle()) return;
   ClearThumbnails();
   ClearPreview();
   LabelREDUCTION->setText(QString());
@@ -369,9 +433,48 @@ void TMultipleForm::contextMenuEvent(QContextMenuEvent* Event) {
 }
 
 void TMultipleForm::reject() {
-  // Closing the window during a run ends the run after its current file.
+  // Closing the window during a run ends the run after its current file; the
+  // thumbnails stop after the one being made.
   if (Running_) CancelRun();
+  Work_->Cancel();
   QDialog::reject();
+}
+
+void TMultipleForm::dragEnterEvent(QDragEnterEvent* Event) {
+  if (Event->mimeData()->hasUrls() && Idle()) Event->acceptProposedAction();
+}
+
+// A folder dropped on the window becomes the source; files and further folders are ignored.
+void TMultipleForm::dropEvent(QDropEvent* Event) {
+  QStringList folders;
+  for (const QUrl& url : Event->mimeData()->urls())
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir()) folders << url.toLocalFile();
+  if (folders.isEmpty()) {
+    LabelETAT->setText(QStringLiteral("Déposez un répertoire d' images"));
+    return;
+  }
+  Event->acceptProposedAction();
+  RunCommand([this, folders] {
+    ChooseSource(folders.front());
+    if (folders.size() > 1)
+      LabelETAT->setText(LabelETAT->text() + QStringLiteral(" ; %1 autre(s) répertoire(s) ignoré(s)").arg(folders.size() - 1));
+  });
+}
+
+void TMultipleForm::BuildKeys() {
+  const std::pair<QKeySequence, void (TMultipleForm::*)()> keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_O), &TMultipleForm::Image3Click},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), &TMultipleForm::Image18Click},
+  };
+  for (const auto& [key, handler] : keys) {
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+  }
+  Image3->setToolTip(QStringLiteral("Ouvrir (%1)").arg(QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText)));
+  Image20->setToolTip(QStringLiteral("Sélectionner la destination"));
+  Image18->setToolTip(QStringLiteral("Enregistrer (%1)").arg(QKeySequence(Qt::CTRL | Qt::Key_S).toString(QKeySequence::NativeText)));
+  Image29->setToolTip(QStringLiteral("Informer"));
+  Image8->setToolTip(QStringLiteral("Effacer"));
 }
 
 void TMultipleForm::showEvent(QShowEvent* Event) {

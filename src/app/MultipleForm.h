@@ -19,6 +19,7 @@ class QTreeWidget;
 
 namespace colvarin {
 
+class TBackgroundWork;
 class TBitmap;
 class TExTrackBar;
 class TIconImage;
@@ -57,6 +58,8 @@ public:
   const std::vector<std::string>& FileList() const { return FileList_; }
   const std::vector<TThumbnailImage*>& Thumbnails() const { return Thumbnails_; }
   bool Running() const { return Running_; }
+  // Thumbnails and the preview are read here, off the GUI thread.
+  TBackgroundWork& Work() const { return *Work_; }
 
   // Handlers.
   void Image3Click();
@@ -70,6 +73,8 @@ public:
   void PopupMenu1Popup();
   // Asks the run to stop once the file it is on is done.
   void CancelRun();
+  // Folder becomes the source, as when " Ouvrir " chose it (a folder dropped on the window).
+  void ChooseSource(const QString& Folder);
 
   // Seams for code that drives the window without a user: how a folder is
   // chosen (the title given; an empty text cancels) and how questions and
@@ -83,16 +88,23 @@ protected:
   void contextMenuEvent(QContextMenuEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
   void reject() override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
 
 private:
   void BuildIcons();
   void BuildScale();
   void BuildRunBand();
+  void BuildKeys();
+  // Whether a command may start now: not during a run or while thumbnails are made.
+  bool Idle() const;
   QString ChooseFolder(const QString& Title);
   TModalResult Message(const QString& Text, TMsgDlgType Kind, TMsgDlgButtons Buttons);
   void ListThumbnails(const std::string& Folder);
   void ClearThumbnails();
-  void MakeThumbnail(const std::string& FileName, TThumbnailImage& Control);
+  // The thumbnails are made on the worker, one after the other, and each is shown
+  // as soon as it is made.
+  void MakeThumbnails();
   void ClearPreview();
   void ShowReduction();
   void SetRunning(bool Value);
@@ -109,6 +121,7 @@ private:
   bool Running_ = false;
   bool CancelRequested_ = false;
   bool Centered_ = false;
+  TBackgroundWork* Work_;
 };
 
 }  // namespace colvarin

@@ -37,7 +37,7 @@ bool IsFolder(const std::string& Path) {
 }  // namespace
 
 void TMultipleForm::Image18Click() {
-  if (Running_) return;
+  if (!Idle()) return;
   LVStatus->clear();
   LabelETAT->setText(QString());
   ProgressRUN->setRange(0, 1);

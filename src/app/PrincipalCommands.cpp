@@ -1,4 +1,5 @@
 // The main window's command handlers.
+#include <QFileInfo>
 #include <QLabel>
 #include <QWidget>
 
@@ -6,10 +7,14 @@
 #include "app/HelpTopics.h"
 #include "app/InformationForm.h"
 #include "app/MultipleForm.h"
+#include "app/PictureFileRead.h"
 #include "app/PrincipalForm.h"
 #include "app/ProposForm.h"
+#include "app/RecentFiles.h"
 #include "batch/PictureConversion.h"
+#include "batch/SourcePicture.h"
 #include "platform/Exceptions.h"
+#include "ui/BackgroundWork.h"
 #include "ui/ExTrackBar.h"
 #include "ui/HelpContext.h"
 #include "ui/HelpViewer.h"
@@ -23,6 +28,24 @@ namespace {
 
 void ClearPicture(TPicture& Picture) { Picture.SetGraphic(static_cast<const TGraphic*>(nullptr)); }
 
+QString NameOf(const std::string& FileName) { return QFileInfo(QString::fromStdString(FileName)).fileName(); }
+
+struct TLoadedSource {
+  std::unique_ptr<TBitmap> Source;
+  std::unique_ptr<TGIFImage> Animation;
+};
+
+// On the worker: the file as the pane's 24-bit source, and a GIF of several frames
+// kept aside to be played.
+TLoadedSource ReadSource(const std::string& FileName, TWorkProgress& Progress) {
+  std::unique_ptr<TGraphic> loaded = ReadPictureFile(FileName, Progress);
+  TLoadedSource result;
+  result.Animation = TPictureView::AnimationOf(loaded.get());
+  Progress.Report(QStringLiteral("Préparation de %1").arg(NameOf(FileName)));
+  result.Source = SourceBitmapOf(std::move(loaded));
+  return result;
+}
+
 }  // namespace
 
 // " Effacer " on the source pane: the adjustments stay.
@@ -35,9 +58,24 @@ void TPrincipalForm::Image6Click() {
 void TPrincipalForm::Image31Click() { ResetSliders(); }
 
 void TPrincipalForm::Image8Click() {
+  if (!RecentFiles_->Files().isEmpty()) OpenDialog1->setHistory(RecentFiles_->Files());
   const bool confirmed = OpenDialogRunner_ ? OpenDialogRunner_(*OpenDialog1) : OpenDialog1->Execute();
+  if (confirmed) {
+    OpenConfirmed(OpenDialog1->FileName());
+    return;
+  }
+  ResetSliders();
+}
+
+void TPrincipalForm::OpenFile(const std::string& FileName) {
+  OpenDialog1->SetFileName(FileName);
+  OpenConfirmed(OpenDialog1->FileName());
+}
+
+void TPrincipalForm::OpenConfirmed(const std::string& FileName) {
+  UpdateTitle();
   // Any error but an invalid picture leaves the command here, sliders untouched.
-  if (confirmed) LoadSourcePicture(OpenDialog1->FileName());
+  LoadSourcePicture(FileName);
   ResetSliders();
 }
 
@@ -46,20 +84,24 @@ void TPrincipalForm::LoadSourcePicture(const std::string& FileName) {
   // The animation of the previous picture stops before that picture goes.
   Image1->SetAnimation(nullptr);
   ClearPicture(source);
+  TLoadedSource loaded;
   try {
-    // The pane keeps a still copy of the picture: a GIF of several frames is kept
-    // aside first, to be played while no slider adjusts it.
-    TPicture loaded;
-    loaded.OnProgress = source.OnProgress;
-    loaded.LoadFromFile(FileName);
-    Image1->SetAnimation(TPictureView::AnimationOf(loaded.Graphic()));
-    source.SetGraphic(loaded.ReleaseGraphic());
+    loaded = Work_->Run<TLoadedSource>(QStringLiteral("Lecture de %1").arg(NameOf(FileName)),
+                                       [FileName](TWorkProgress& Progress) { return ReadSource(FileName, Progress); });
   } catch (const EInvalidGraphic&) {
-    // Not a picture this program reads: the pane stays empty, without a message.
-    Image1->SetAnimation(nullptr);
-    ClearPicture(source);
+    // Not a picture this program reads: the pane stays empty and the sliders go back
+    // to 0 as after any file chosen; the box says which file it was.
+    ResetSliders();
+    RaiseOpenFailure(FileName);
+  } catch (...) {
+    RaiseOpenFailure(FileName);
   }
+  // The pane keeps a still copy of the picture; a GIF of several frames plays while
+  // no slider adjusts it.
+  Image1->SetAnimation(std::move(loaded.Animation));
+  source.SetGraphic(std::move(loaded.Source));
   UpdateSourceAnimation();
+  RecentFiles_->Add(QString::fromStdString(FileName));
 }
 
 void TPrincipalForm::UpdateSourceAnimation() {
@@ -74,10 +116,17 @@ void TPrincipalForm::ResetSliders() {
 }
 
 std::unique_ptr<TGIFImage> TPrincipalForm::ConvertToResultPane() {
-  // The settings are the program's own: octree palette with the system colours,
-  // Floyd-Steinberg, LZW; the pane shows the picture already adjusted.
-  std::unique_ptr<TGIFImage> gif = ConvertPicture(*Image1->Picture().Graphic(), TFileConversion{});
+  // The worker reads the pane's own picture: while it works the sliders are held and
+  // every other command is refused, so the picture only gets painted, which reads it.
+  TGraphic& adjusted = *Image1->Picture().Graphic();
+  std::unique_ptr<TGIFImage> gif =
+      Work_->Run<std::unique_ptr<TGIFImage>>(QStringLiteral("Conversion en GIF"), [&adjusted](TWorkProgress&) {
+        // The settings are the program's own: octree palette with the system colours,
+        // Floyd-Steinberg, LZW; the pane shows the picture already adjusted.
+        return ConvertPicture(adjusted, TFileConversion{});
+      });
   Image2->Picture().SetGraphic(gif.get());
+  SetResultUnsaved(true);
   return gif;
 }
 
@@ -105,7 +154,9 @@ void TPrincipalForm::Image23Click() {
   const bool confirmed = SaveDialogRunner_ ? SaveDialogRunner_(*SaveDialogGIF) : SaveDialogGIF->Execute();
   if (!confirmed) return;
   const std::unique_ptr<TGIFImage> gif = ConvertToResultPane();
-  SaveGIF(*gif, SaveDialogGIF->FileName());
+  const std::string file = SaveDialogGIF->FileName();
+  Work_->Run(QStringLiteral("Enregistrement de %1").arg(NameOf(file)), [&gif, &file](TWorkProgress&) { SaveGIF(*gif, file); });
+  SetResultUnsaved(false);
 }
 
 // " Informer ": the adjusted picture with the facts of the file last opened.

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScreen>
 #include <QShortcut>
 #include <QSlider>
@@ -12,6 +13,8 @@
 #include "app/AppResources.h"
 #include "app/HelpTopics.h"
 #include "app/OpenPictureFilter.h"
+#include "app/RecentFiles.h"
+#include "ui/BackgroundWork.h"
 #include "ui/ErrorBox.h"
 #include "ui/ExTrackBar.h"
 #include "ui/HelpContext.h"
@@ -109,7 +112,8 @@ TExTrackBar* MakeSlider(QWidget* Parent, const char* Name, const QString& Access
 
 }  // namespace
 
-TPrincipalForm::TPrincipalForm(QWidget* Parent) : QWidget(Parent) {
+TPrincipalForm::TPrincipalForm(QWidget* Parent)
+    : QWidget(Parent), Work_(new TBackgroundWork(this)), RecentFiles_(std::make_unique<TRecentFiles>()) {
   InitAppResources();
   setObjectName(QStringLiteral("PrincipalForm"));
   setWindowTitle(QStringLiteral("COLVARIN 1.2"));
@@ -125,6 +129,11 @@ TPrincipalForm::TPrincipalForm(QWidget* Parent) : QWidget(Parent) {
   BuildIcons();
   BuildSliders();
   BuildDialogs();
+  BuildStatus();
+  BuildShortcuts();
+  BuildRecentMenu();
+  setAcceptDrops(true);
+  UpdateTitle();
 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   help->setContext(Qt::WindowShortcut);
@@ -140,7 +149,10 @@ void TPrincipalForm::BuildPanes() {
   Image1->SetCenter(true);
   Image1->SetProportional(true);
   Image1->setAccessibleName(QStringLiteral("Image d' origine"));
-  connect(Image1, &TImageColorizer::clicked, this, [this] { RunCommand([this] { Image29Click(); }); });
+  // Focus by a click only, so the keyboard's clipboard and print commands know the
+  // pane meant, while the tab order stays the sliders'.
+  Image1->setFocusPolicy(Qt::ClickFocus);
+  connect(Image1, &TImageColorizer::clicked, this, [this] { Guarded([this] { Image29Click(); }); });
 
   Image2 = new TImageAdapter(this);
   Image2->setObjectName(QStringLiteral("Image2"));
@@ -148,6 +160,9 @@ void TPrincipalForm::BuildPanes() {
   Image2->SetCenter(true);
   Image2->SetProportional(true);
   Image2->setAccessibleName(QStringLiteral("Image GIF"));
+  Image2->setFocusPolicy(Qt::ClickFocus);
+  // A GIF made here is marked in the title until it is saved; whatever replaces it is not.
+  connect(Image2, &TImageAdapter::pictureReplaced, this, [this] { SetResultUnsaved(false); });
 }
 
 void TPrincipalForm::BuildIcons() {
@@ -238,7 +253,7 @@ void TPrincipalForm::BuildDialogs() {
 }
 
 void TPrincipalForm::Wire(TIconImage* Icon, void (TPrincipalForm::*Handler)()) {
-  connect(Icon, &TIconImage::clicked, this, [this, Handler] { RunCommand([this, Handler] { (this->*Handler)(); }); });
+  connect(Icon, &TIconImage::clicked, this, [this, Handler] { Guarded([this, Handler] { (this->*Handler)(); }); });
 }
 
 void TPrincipalForm::PlaceDialog(QWidget* Dialog) { Dialog->move(frameGeometry().topLeft() + QPoint(51, 40)); }
@@ -248,7 +263,7 @@ void TPrincipalForm::SaveDialogGIFShow() { PlaceDialog(SaveDialogGIF); }
 
 void TPrincipalForm::contextMenuEvent(QContextMenuEvent* Event) {
   Event->accept();
-  RunCommand([this] { PopupMenu1Popup(); });
+  Guarded([this] { PopupMenu1Popup(); });
 }
 
 void TPrincipalForm::showEvent(QShowEvent* Event) {

@@ -6,13 +6,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/MessageDialog.h"
 
 class QLabel;
+class QMenu;
+class QProgressBar;
 
 namespace colvarin {
 
+class TBackgroundWork;
 class TExTrackBar;
 class TGIFImage;
 class THelpViewer;
@@ -21,6 +25,7 @@ class TImageAdapter;
 class TImageColorizer;
 class TPictureFileDialog;
 class TPicture;
+class TRecentFiles;
 
 class TPrincipalForm : public QWidget {
   Q_OBJECT
@@ -66,6 +71,9 @@ public:
   TExTrackBar* TrackBarCONTRASTE;
   TExTrackBar* TrackBarSATURATION;
   QLabel* Label5;
+  // In the band: what a long command is doing, and how far it is.
+  QLabel* LabelETAT;
+  QProgressBar* ProgressETAT;
   // Dialogs and help.
   TPictureFileDialog* OpenDialog1;
   TPictureFileDialog* SaveDialogGIF;
@@ -108,6 +116,22 @@ public:
   // The path last confirmed in the open dialog; empty until the first.
   const std::string& CurrentFileName() const;
 
+  // Opens a file as " Ouvrir " does once its dialog is confirmed (a drop, a recent file).
+  void OpenFile(const std::string& FileName);
+  // Shows a GIF file in the result pane (a GIF dropped there).
+  void ShowResultFile(const std::string& FileName);
+  // Files dropped on the window: the first opens (a GIF dropped on the result pane
+  // shows there), the others are said to be ignored.
+  void DropFiles(const std::vector<std::string>& FileNames, const QPoint& Where);
+
+  // Reading and converting run here, off the GUI thread.
+  TBackgroundWork& Work() const { return *Work_; }
+  // The pictures last opened, newest first; the menu " Ouvrir " offers on a right click.
+  TRecentFiles& RecentFiles() const { return *RecentFiles_; }
+  QMenu* RecentMenu() const { return RecentMenu_; }
+  // Whether the result pane holds a GIF made here and not saved since.
+  bool ResultUnsaved() const { return ResultUnsaved_; }
+
   // Seams for code that drives the window without a user: how questions are
   // answered and how the open dialog is run (true: a file was confirmed; the
   // runner may set the dialog's file name). Empty functions restore the dialogs.
@@ -124,6 +148,8 @@ signals:
 protected:
   void contextMenuEvent(QContextMenuEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
 
 private:
   void BuildPanes();
@@ -131,10 +157,24 @@ private:
   void BuildSliders();
   void BuildBand();
   void BuildDialogs();
+  void BuildStatus();
+  void BuildShortcuts();
+  void BuildRecentMenu();
+  // A command of an icon, a key or a drop: refused while a work runs, its errors shown.
+  void Guarded(const std::function<void()>& Command);
+  void ShowProgress(const QString& Stage, int Percent, int ElapsedSeconds);
+  void WorkBusy(bool Busy);
+  // The title names the current file and marks a GIF not saved yet.
+  void UpdateTitle();
+  void SetResultUnsaved(bool Value);
+  // The pane a clipboard or print key acts on: the focused one, else the source.
+  bool ResultPaneFocused() const;
   void Wire(TIconImage* Icon, void (TPrincipalForm::*Handler)());
   void PlaceDialog(QWidget* Dialog);
   // Step of "Ouvrir" after the dialog: the file becomes the source picture.
   void LoadSourcePicture(const std::string& FileName);
+  // After " Ouvrir ": the file becomes the source, the sliders go back to 0.
+  void OpenConfirmed(const std::string& FileName);
   void ResetSliders();
   // The left pane plays a GIF of several frames while it shows it without adjustments.
   void UpdateSourceAnimation();
@@ -149,6 +189,12 @@ private:
   TFileDialogRunner OpenDialogRunner_;
   TFileDialogRunner SaveDialogRunner_;
   bool Centered_ = false;
+  TBackgroundWork* Work_;
+  std::unique_ptr<TRecentFiles> RecentFiles_;
+  QMenu* RecentMenu_ = nullptr;
+  bool ResultUnsaved_ = false;
+  // Said in the band once the work of a drop is done.
+  QString AfterWork_;
 };
 
 }  // namespace colvarin

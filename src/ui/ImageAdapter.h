@@ -16,11 +16,16 @@ public:
   TPicture& Picture() { return Picture_; }
   const TPicture& Picture() const { return Picture_; }
 
+signals:
+  // The picture was replaced or emptied (not merely changed in place).
+  void pictureReplaced();
+
 protected:
   TGraphic* DisplayedGraphic() const override { return Picture_.Graphic(); }
 
 private:
   TPicture Picture_;
+  const TGraphic* Shown_ = nullptr;
 };
 
 }  // namespace colvarin

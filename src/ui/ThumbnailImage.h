@@ -15,6 +15,10 @@ public:
   int Tag() const { return Tag_; }
   const QImage& Image() const { return Image_; }
   void SetImage(QImage Value);
+  // The file's name: drawn over the bottom of the cell, elided in the middle, and
+  // whole in the tool tip. The image itself is left as it is.
+  const QString& Caption() const { return Caption_; }
+  void SetCaption(const QString& Value);
 
   // What a left click does, for code that drives the window.
   void Press() { emit pressed(Tag_); }
@@ -30,6 +34,7 @@ protected:
 private:
   int Tag_;
   QImage Image_;
+  QString Caption_;
 };
 
 }  // namespace colvarin

@@ -26,6 +26,7 @@
 #include "gif/GIFExtensions.h"
 #include "gif/GIFImage.h"
 #include "ui/BitmapImage.h"
+#include "ui/ErrorBox.h"
 #include "ui/ExTrackBar.h"
 #include "ui/FolderDialog.h"
 #include "ui/IconImage.h"
@@ -81,9 +82,11 @@ protected:
       Titles.push_back(Title);
       return Chosen;
     });
+    Previous_ = SetErrorDisplay([this](const std::string& Message) { Errors.push_back(Message); });
   }
   ~MultipleWindowTest() override {
     Form->SetFolderRunner(nullptr);
+    SetErrorDisplay(std::move(Previous_));
   }
   void OpenFolder(const std::string& Folder) {
     Chosen = QString::fromStdString(Folder);
@@ -108,6 +111,8 @@ protected:
   TMultipleForm* Form;
   QString Chosen;
   std::vector<QString> Titles;
+  std::vector<std::string> Errors;
+  TErrorDisplay Previous_;
 };
 
 TEST(MultipleGeometry, ThumbnailSizesAndPlaces) {
@@ -278,10 +283,12 @@ TEST_F(MultipleWindowTest, PressPreviewsAndResetsTheScale) {
     Form->TrackBarSCALE->SetPosition(c.scale);
     EXPECT_EQ(Text(*Form, "LabelREDUCTION"), QString::fromLatin1(c.label)) << c.scale;
   }
-  // The unreadable e.gif empties the preview and leaves the labels.
+  // The unreadable e.gif empties the preview, leaves the labels and names the file.
   Form->Thumbnails()[4]->Press();
   EXPECT_TRUE(Form->Image1->Picture().Empty());
   EXPECT_EQ(InformationForm->LabelNOM->text(), QStringLiteral("a.bmp"));
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_NE(Errors[0].find(Dir.File("e.gif")), std::string::npos) << Errors[0];
 }
 
 TEST_F(MultipleWindowTest, TheSizeLabelIsTheSizeTheRunWrites) {

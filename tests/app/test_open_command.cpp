@@ -105,8 +105,8 @@ TEST_F(OpenCommandTest, NonBitmapPictureIsConvertedOnWhite) {
 struct FailureCase {
   const char* What;
   const char* File;  // inside the test folder
-  bool ShowsError;
-  const char* Message;  // shown text, when ShowsError
+  bool InvalidPicture;  // of the invalid-picture kind: the sliders still go back to 0
+  const char* Message;  // the reader's text that the box shows before the file, when fixed
 };
 
 // Test names show the case, not its bytes.
@@ -128,26 +128,27 @@ TEST_P(OpenFailureTest, FailureTable) {
   EXPECT_TRUE(Form.Image1->PictureOriginal().Empty()) << c.What << ": left pane empty";
   EXPECT_TRUE(Form.Image1->Picture().Empty()) << c.What;
   EXPECT_EQ(Form.CurrentFileName(), Dir.File(c.File)) << c.What << ": the confirmed name is kept";
-  if (c.ShowsError) {
-    ASSERT_EQ(Errors.size(), 1u) << c.What;
-    if (c.Message != nullptr) {
-      EXPECT_EQ(Errors[0], c.Message) << c.What;
-    }
+  // Every failure says so, and names the file.
+  ASSERT_EQ(Errors.size(), 1u) << c.What;
+  EXPECT_NE(Errors[0].find(Dir.File(c.File)), std::string::npos) << c.What << ": " << Errors[0];
+  if (c.Message != nullptr) {
+    EXPECT_EQ(Errors[0].substr(0, Errors[0].find('\n')), c.Message) << c.What;
+  }
+  if (c.InvalidPicture) {
+    EXPECT_EQ(Sliders(), (std::vector<int>{0, 0, 0})) << c.What << ": sliders set to 0";
+  } else {
     EXPECT_EQ(Sliders(), (std::vector<int>{-30, -30, -30})) << c.What << ": sliders unchanged";
     EXPECT_EQ(Form.LabelCONTRASTE->text(), QStringLiteral("-30")) << c.What;
-  } else {
-    EXPECT_TRUE(Errors.empty()) << c.What << ": no message";
-    EXPECT_EQ(Sliders(), (std::vector<int>{0, 0, 0})) << c.What << ": sliders set to 0";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OpenFailureTest,
-    testing::Values(FailureCase{"extension without a class", "x.psp", false, nullptr},
-                    FailureCase{"undecodable bitmap", "broken.bmp", false, nullptr},
-                    FailureCase{"error of the invalid-picture kind from a reader", "x.tstgif", false, nullptr},
-                    FailureCase{"plain reader error", "x.tstplain", true, "Not a valid psd file."},
-                    FailureCase{"missing file", "missing.bmp", true, nullptr}));
+    testing::Values(FailureCase{"extension without a class", "x.psp", true, nullptr},
+                    FailureCase{"undecodable bitmap", "broken.bmp", true, nullptr},
+                    FailureCase{"error of the invalid-picture kind from a reader", "x.tstgif", true, "Bad GIF"},
+                    FailureCase{"plain reader error", "x.tstplain", false, "Not a valid psd file."},
+                    FailureCase{"missing file", "missing.bmp", false, nullptr}));
 
 TEST_F(OpenCommandTest, CancelKeepsTheSourceAndTheNameButResetsSliders) {
   Open(Dir.File("good.bmp"));

@@ -92,7 +92,8 @@ TEST(OpenExtraFormatsTest, EveryExtensionOfTheOpenDialogOpens) {
     }
     window.Errors.clear();
     const TBitmap* source = window.Open(file);
-    EXPECT_TRUE(window.Errors.empty()) << (window.Errors.empty() ? "" : window.Errors.front());
+    // A file no reader takes says so; every other one opens without a word.
+    EXPECT_EQ(window.Errors.size(), extension == "psp" ? 1u : 0u) << (window.Errors.empty() ? "" : window.Errors.front());
     if (extension == "psp") {
       EXPECT_EQ(source, nullptr) << "no reader is registered for psp";
       continue;

@@ -79,12 +79,28 @@ TEST(PrincipalLayoutTest, IconsHintsAndAccessibleNames) {
   const struct {
     const char* Name;
     const char* Hint;
+    const char* ToolTip;  // the command and its key
   } icons[] = {
-      {"Image6", " Effacer "},      {"Image31", " Rafraîchir "}, {"Image4", " Couper "},    {"Image32", " Copier "},
-      {"Image5", " Coller "},       {"Image14", " Imprimer "},   {"Image8", " Ouvrir "},    {"Image20", " Convertir "},
-      {"Image23", " Enregistrer "}, {"Image29", " Informer "},   {"Image34", " Multiplier "}, {"Image12", ""},
-      {"Image24", " A propos "},    {"Image18", " Quitter "},    {"Image17", " Effacer "},  {"Image33", " Restaurer "},
-      {"Image7", " Couper "},       {"Image9", " Copier "},      {"Image10", " Coller "},   {"Image22", " Imprimer "},
+      {"Image6", " Effacer ", "Effacer"},
+      {"Image31", " Rafraîchir ", "Rafraîchir (F5)"},
+      {"Image4", " Couper ", "Couper (Ctrl+X)"},
+      {"Image32", " Copier ", "Copier (Ctrl+C)"},
+      {"Image5", " Coller ", "Coller (Ctrl+V)"},
+      {"Image14", " Imprimer ", "Imprimer (Ctrl+P)"},
+      {"Image8", " Ouvrir ", "Ouvrir (Ctrl+O)"},
+      {"Image20", " Convertir ", "Convertir"},
+      {"Image23", " Enregistrer ", "Enregistrer (Ctrl+S)"},
+      {"Image29", " Informer ", "Informer"},
+      {"Image34", " Multiplier ", "Multiplier"},
+      {"Image12", "", "Aide (F1)"},
+      {"Image24", " A propos ", "A propos"},
+      {"Image18", " Quitter ", "Quitter (Ctrl+Q)"},
+      {"Image17", " Effacer ", "Effacer"},
+      {"Image33", " Restaurer ", "Restaurer (sans effet)"},
+      {"Image7", " Couper ", "Couper (Ctrl+X)"},
+      {"Image9", " Copier ", "Copier (Ctrl+C)"},
+      {"Image10", " Coller ", "Coller (Ctrl+V)"},
+      {"Image22", " Imprimer ", "Imprimer (Ctrl+P)"},
   };
   for (const auto& i : icons) {
     const auto* icon = form.findChild<TIconImage*>(QString::fromLatin1(i.Name));
@@ -94,7 +110,7 @@ TEST(PrincipalLayoutTest, IconsHintsAndAccessibleNames) {
     if (*i.Hint != '\0') {
       EXPECT_EQ(icon->accessibleName(), QString::fromUtf8(i.Hint).trimmed()) << i.Name;
     }
-    EXPECT_TRUE(icon->toolTip().isEmpty()) << "hints are never shown: " << i.Name;
+    EXPECT_EQ(icon->toolTip(), QString::fromUtf8(i.ToolTip)) << i.Name;
     EXPECT_EQ(icon->cursor().shape(), Qt::PointingHandCursor) << i.Name;
     EXPECT_FALSE(icon->Picture().isNull()) << "icon picture of " << i.Name;
     EXPECT_EQ(icon->Picture().size(), QSize(32, 32)) << i.Name;

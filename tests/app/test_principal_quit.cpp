@@ -58,7 +58,8 @@ TEST_F(PrincipalQuitTest, QuitAsksAndOnlyYesEnds) {
 
 TEST_F(PrincipalQuitTest, RightClickAnywhereAsksToQuit) {
   Answer = mrYes;
-  const std::vector<QWidget*> targets = {&Form, Form.Image1, Form.Image8, Form.Panel1,
+  // Anywhere but on " Ouvrir ", whose right click offers the recent files.
+  const std::vector<QWidget*> targets = {&Form, Form.Image1, Form.Image20, Form.Panel1,
                                          Form.TrackBarSATURATION->Slider(), Form.Label5};
   for (QWidget* target : targets) RightClick(target);
   EXPECT_EQ(Asked.size(), 6u);
