@@ -13,7 +13,8 @@
 // photograph enlarged 4.5 times by our resampler with a little grain (11520 x 8640, 99.5
 // megapixels, quality 85), and "waves" 10000 x 10000 of smooth waves with grain, one
 // more row of that size; "sample" is examples/sample.jpg enlarged 4 times; the folder
-// holds 20 crops of 2000 x 1500 of the photo. Needs scripts/install-bench-deps.
+// holds 20 crops of 2000 x 1500 of the photo. BestPhotos/ is the table of the best
+// reduction on 13 photographs (see TBestPhotos). Needs scripts/install-bench-deps.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -150,25 +152,34 @@ double Psnr(const std::string& Source, const std::string& Output) {
   return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
-// One conversion of Input by Tool; the command's {in} and {out} are replaced.
-void Convert(benchmark::State& State, const std::string& Input, const std::string& Tool, const std::string& Command,
-             const std::string& Extension, bool WithPsnr) {
-  const std::string in = Pictures().File(Input);
-  const std::string out = Pictures().Out(Input + "-" + Tool + Extension);
+// One conversion of the file In into Out; the command's {in} and {out} are replaced.
+// Returns the mean time of the iterations and the PSNR (0 without).
+std::pair<double, double> ConvertFile(benchmark::State& State, const std::string& In, const std::string& Out,
+                                      const std::string& Command, bool WithPsnr) {
   std::string command = Command;
-  for (auto [key, value] : {std::pair<std::string, std::string>{"{in}", in}, {"{out}", out}})
+  for (auto [key, value] : {std::pair<std::string, std::string>{"{in}", In}, {"{out}", Out}})
     for (size_t at; (at = command.find(key)) != std::string::npos;) command.replace(at, key.size(), value);
   TRun run;
+  double seconds = 0;
   for (auto _ : State) {
     run = Shell("exec " + command);
     State.SetIterationTime(run.Seconds);
+    seconds += run.Seconds;
     if (run.Status != 0) State.SkipWithError(("failed: " + command).c_str());
   }
   State.counters["peak_MB"] = run.PeakMB;
   std::error_code ec;
-  const uintmax_t bytes = fs::file_size(out, ec);
+  const uintmax_t bytes = fs::file_size(Out, ec);
   if (!ec) State.counters["out_bytes"] = static_cast<double>(bytes);
-  if (WithPsnr) State.counters["psnr_dB"] = Psnr(in, out);
+  const double psnr = WithPsnr ? Psnr(In, Out) : 0;
+  if (WithPsnr) State.counters["psnr_dB"] = psnr;
+  return {seconds / static_cast<double>(std::max<benchmark::IterationCount>(State.iterations(), 1)), psnr};
+}
+
+// One conversion of Input by Tool.
+void Convert(benchmark::State& State, const std::string& Input, const std::string& Tool, const std::string& Command,
+             const std::string& Extension, bool WithPsnr) {
+  ConvertFile(State, Pictures().File(Input), Pictures().Out(Input + "-" + Tool + Extension), Command, WithPsnr);
 }
 
 const std::string kOurs = kConvert + " -q -o {out} {in}";
@@ -226,6 +237,114 @@ void RegisterPhotos() {
   }
 }
 
+// The best reduction's table: the twelve JPEG photographs of mate-backgrounds' nature
+// folder and its abstract Elephants.jpg, each resized to 1920 pixels wide (PNG, made
+// once per run), converted by every tool. The summary row gives each tool's mean PSNR,
+// the photos where best is behind ffmpeg, and those where it is slower than ImageMagick.
+class TBestPhotos {
+public:
+  TBestPhotos() {
+    Dir_ = fs::temp_directory_path() / ("colvarin-bench-best-" + std::to_string(getpid()));
+    fs::create_directories(Dir_);
+    for (const std::string& name : Names()) {
+      const std::string source = name == "Elephants" ? "/usr/share/backgrounds/mate/abstract/Elephants.jpg"
+                                                     : kPhotos + name + ".jpg";
+      Shell(kMagick + " " + source + " -resize 1920x -quality 95 " + File(name));
+    }
+  }
+  ~TBestPhotos() {
+    std::error_code ec;
+    fs::remove_all(Dir_, ec);
+  }
+  static const std::vector<std::string>& Names() {
+    static const std::vector<std::string> names = {"Aqua",   "Blinds",   "Dune",      "FreshFlower", "Garden",
+                                                   "GreenMeadow", "LadyBird", "RainDrops", "Storm",     "TwoWings",
+                                                   "Wood",   "YellowFlower", "Elephants"};
+    return names;
+  }
+  std::string File(const std::string& Name) const { return (Dir_ / (Name + ".png")).string(); }
+  std::string Out(const std::string& Name) const { return (Dir_ / ("out-" + Name)).string(); }
+
+private:
+  fs::path Dir_;
+};
+
+const TBestPhotos& BestPhotos() {
+  static const TBestPhotos photos;
+  return photos;
+}
+
+const std::string kFfmpegFull =
+    "ffmpeg -v error -y -i {in} -filter_complex "
+    "'[0:v]split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=floyd_steinberg' {out}";
+
+struct TBestTool {
+  const char* Name;
+  const std::string* Command;
+  const char* Extension;
+  bool Once;
+};
+
+const TBestTool kBestTools[] = {{"colvarin", &kOurs, ".gif", false},
+                                {"colvarin-best", &kOursBest, ".gif", false},
+                                {"imagemagick", &kMagickGif, ".gif", false},
+                                {"ffmpeg", &kFfmpegFull, ".gif", true},
+                                {"pngquant", &kPngquant, ".png", true}};
+
+// Time and PSNR of each tool on each photo, as the rows ran.
+struct TBestResult {
+  double Seconds = 0, Psnr = 0;
+  bool Done = false;
+};
+std::map<std::string, std::map<std::string, TBestResult>>& BestResults() {
+  static std::map<std::string, std::map<std::string, TBestResult>> results;
+  return results;
+}
+
+void BestSummary(benchmark::State& State) {
+  for (auto _ : State) State.SetIterationTime(0);
+  auto& results = BestResults();
+  int behindFfmpeg = 0, slowerThanMagick = 0, missing = 0;
+  for (const std::string& photo : TBestPhotos::Names()) {
+    auto& row = results[photo];
+    for (const TBestTool& tool : kBestTools) missing += !row[tool.Name].Done;
+    behindFfmpeg += row["colvarin-best"].Psnr < row["ffmpeg"].Psnr;
+    slowerThanMagick += row["colvarin-best"].Seconds >= row["imagemagick"].Seconds;
+  }
+  if (missing > 0) State.SkipWithError("the summary needs every row of the table: run it unfiltered");
+  for (const TBestTool& tool : kBestTools) {
+    double sum = 0;
+    for (const std::string& photo : TBestPhotos::Names()) sum += results[photo][tool.Name].Psnr;
+    State.counters[std::string("psnr_") + tool.Name] = sum / static_cast<double>(TBestPhotos::Names().size());
+  }
+  State.counters["best_behind_ffmpeg"] = behindFfmpeg;
+  State.counters["best_slower_than_magick"] = slowerThanMagick;
+}
+
+void RegisterBestPhotos() {
+  for (const std::string& photo : TBestPhotos::Names())
+    for (const TBestTool& tool : kBestTools) {
+      auto fn = [photo, tool](benchmark::State& S) {
+        const auto [seconds, psnr] = ConvertFile(S, BestPhotos().File(photo),
+                                                 BestPhotos().Out(photo + "-" + tool.Name + tool.Extension),
+                                                 *tool.Command, true);
+        BestResults()[photo][tool.Name] = {seconds, psnr, !S.error_occurred()};
+      };
+      const std::string name = "BestPhotos/" + photo + "/" + tool.Name;
+      if (tool.Once)
+        AddOnce(name, fn);
+      else
+        Add(name, fn);
+    }
+  AddOnce("BestPhotos/summary", BestSummary);
+  // The 12-megapixel photo, the 99.5-megapixel one and the synthetic waves: time and
+  // peak, beside the Photo/ rows of the default conversion and the peers.
+  for (const char* photo : {"photo.jpg", "big.jpg", "waves.jpg"}) {
+    const std::string p = photo;
+    Add("Best/" + p + "/colvarin-best", [p](benchmark::State& S) { Convert(S, p, "best", kOursBest, ".gif", false); });
+  }
+}
+
 // The folder of 20 photos: ours with -j N, mogrify serially and under xargs -P N.
 void Folder(benchmark::State& State, const std::string& Command) {
   const std::string folder = Pictures().File("folder");
@@ -265,6 +384,7 @@ int main(int argc, char** argv) {
   RegisterPictureClasses();
   benchmark::Initialize(&argc, argv);
   RegisterPhotos();
+  RegisterBestPhotos();
   RegisterFolder();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -66,6 +66,7 @@ void TTrueColorHistogram::AddChunk(std::span<const uint8_t* const> Rows, int Wid
         uint32_t run = 1;
         for (p += 3; p < last && Key(p) == key; p += 3) ++run;
         std::atomic_ref<uint32_t>(counts[key]).fetch_add(run, std::memory_order_relaxed);
+        std::atomic_ref<uint8_t>(Touched_[key >> kBlockBits]).store(1, std::memory_order_relaxed);
       }
     }
   });
@@ -82,7 +83,9 @@ std::vector<TColorCount> TTrueColorHistogram::Colors() const {
       std::vector<TColorCount>& part = parts[static_cast<size_t>(piece)];
       const int64_t begin = kColors / kPieces * piece, end = begin + kColors / kPieces;
       for (int64_t key = begin; key < end; ++key)
-        if (counts[key] != 0)
+        if (!Touched_[static_cast<size_t>(key >> kBlockBits)])
+          key += (int64_t{1} << kBlockBits) - 1;
+        else if (counts[key] != 0)
           part.push_back({static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key >> 16),
                           counts[key]});
     }

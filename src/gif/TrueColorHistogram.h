@@ -2,6 +2,7 @@
 // an animation are added one after the other), for the best palette.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -37,6 +38,11 @@ private:
   void AddChunk(std::span<const uint8_t* const> Rows, int Width);
   void Halve();
 
+  // Whether any colour of a block of 4096 was counted: listing the colours skips the
+  // others without reading (and so mapping) their pages.
+  static constexpr int kBlockBits = 12;
+  static constexpr size_t kBlocks = size_t{1} << (24 - kBlockBits);
+  std::array<uint8_t, kBlocks> Touched_{};
   TZeroedBuffer Table_;
   // The sum of the counts, which bounds each of them.
   uint64_t Weight_ = 0;
