@@ -145,7 +145,9 @@ int RunConvertJobs(std::vector<TConvertJob>& Jobs, const TFileConversion& Settin
         Attempt(job, [&] {
           const TCoreShare::TFile converting(share);
           // "-" is standard input, read as a file without extension.
-          gif = ConvertPictureFile(job.Input == "-" ? "/dev/stdin" : job.Input, Settings, &share);
+          TSizeChoice choice;
+          gif = ConvertPictureFile(job.Input == "-" ? "/dev/stdin" : job.Input, Settings, &share, &choice);
+          if (Settings.Conversion.MaxSize > 0) job.Fitted = choice;
         });
       }
       if (!gif) {

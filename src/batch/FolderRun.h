@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct TConvertJob {
   int Height = 0;
   int64_t Bytes = 0;
   int64_t Milliseconds = 0;
+  // What a size limit made the conversion choose.
+  std::optional<TSizeChoice> Fitted{};
 };
 
 // Output names for every input: beside it (the extension becomes .gif), into

@@ -2,6 +2,7 @@
 // (octree palette with the system colours, Floyd-Steinberg, LZW) and is saved.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,12 @@ struct TGIFConversion {
   bool KeepFrames = false;
   // The frames are optimised before the GIF is written (--optimize).
   bool Optimize = false;
+  // Lossy compression, 0 (none) to 200: a pixel may take a colour close to its own
+  // where the codes get longer; the frames are then optimised too (--lossy).
+  int Lossy = 0;
+  // The largest file in bytes, 0: no limit (--max-size): the smallest lossy level,
+  // then the smallest downscale, that makes the GIF fit.
+  int64_t MaxSize = 0;
   // The palette is the octree's refined by k-means, mapped by nearest colour with
   // DitherKind, instead of ReductionMethod's (--reduction best).
   bool BestPalette = false;

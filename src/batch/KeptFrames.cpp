@@ -16,7 +16,7 @@ std::unique_ptr<TGIFImage> ReadKeptFrames(const std::string& FileName, const TGI
   auto gif = std::make_unique<TGIFImage>();
   gif->LoadFromStream(stream);
   gif->CompressionKind = Settings.CompressionKind;
-  if (Settings.Optimize) OptimizeForWriting(*gif);
+  if (Settings.Optimize || Settings.Lossy > 0) OptimizeForWriting(*gif, Settings.Lossy);
   return gif;
 }
 

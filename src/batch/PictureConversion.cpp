@@ -6,6 +6,7 @@
 #include "batch/KeptFrames.h"
 #include "batch/PictureKind.h"
 #include "batch/ResampleBitmap.h"
+#include "batch/SizeTarget.h"
 #include "batch/SourcePicture.h"
 #include "gif/GIFSizeLimit.h"
 #include "platform/Exceptions.h"
@@ -55,7 +56,7 @@ void CheckSizeBeforePixels(const std::string& FileName, const TFileConversion& S
 }
 
 std::unique_ptr<TGIFImage> Finished(std::unique_ptr<TGIFImage> GIF, const TFileConversion& Settings) {
-  if (Settings.Conversion.Optimize) OptimizeForWriting(*GIF);
+  if (Settings.Conversion.Optimize || Settings.Conversion.Lossy > 0) OptimizeForWriting(*GIF, Settings.Conversion.Lossy);
   return GIF;
 }
 
@@ -91,9 +92,19 @@ std::unique_ptr<TBitmap> ScaledAndAdjusted(std::unique_ptr<TBitmap> Picture, con
 }
 
 std::unique_ptr<TGIFImage> ConvertPicture(std::unique_ptr<TBitmap> Picture, const TFileConversion& Settings,
-                                          const TCoreShare* Cores) {
+                                          const TCoreShare* Cores, TSizeChoice* Chosen) {
   if (Picture->Empty()) throw EInvalidGraphic(SInvalidImage);
   Picture = ScaledAndAdjusted(std::move(Picture), Settings, Cores);
+  if (Settings.Conversion.MaxSize > 0) {
+    // The picture is converted again at each level and scale tried.
+    const TGIFConversion conversion = GIFSettings(Settings, Cores);
+    TSizeChoice choice;
+    std::unique_ptr<TGIFImage> gif = FitPicture(
+        *Picture, Settings.Conversion.MaxSize, [&](TBitmap& Bitmap) { return MakeGIF(Bitmap, conversion); }, choice);
+    choice.ScalePercent = choice.ScalePercent * Settings.ScalePercent / 100;
+    if (Chosen) *Chosen = choice;
+    return gif;
+  }
   // Used up by the conversion: its rows go as they are reduced.
   return Finished(MakeGIF(std::move(Picture), GIFSettings(Settings, Cores)), Settings);
 }
@@ -102,16 +113,29 @@ std::unique_ptr<TGIFImage> ConvertPicture(TGraphic& Picture, const TFileConversi
                                           const TCoreShare* Cores) {
   if (Picture.Empty()) throw EInvalidGraphic(SInvalidImage);
   // Nothing to scale or adjust: the GIF reads the picture without a copy of it.
-  if (Unchanged(Settings)) return Finished(MakeGIF(Picture, GIFSettings(Settings, Cores)), Settings);
+  if (Unchanged(Settings) && Settings.Conversion.MaxSize == 0) return Finished(MakeGIF(Picture, GIFSettings(Settings, Cores)), Settings);
   return ConvertPicture(SourceBitmapOf(Picture), Settings, Cores);
 }
 
 std::unique_ptr<TGIFImage> ConvertPictureFile(const std::string& FileName, const TFileConversion& Settings,
-                                              const TCoreShare* Cores) {
-  if (Settings.Conversion.KeepFrames)
-    if (std::unique_ptr<TGIFImage> kept = ReadKeptFrames(FileName, Settings.Conversion)) return kept;
+                                              const TCoreShare* Cores, TSizeChoice* Chosen) {
+  if (Settings.Conversion.KeepFrames) {
+    TGIFConversion conversion = Settings.Conversion;
+    // The size search chooses the level itself, from the frames as they are.
+    if (conversion.MaxSize > 0) {
+      conversion.Optimize = false;
+      conversion.Lossy = 0;
+    }
+    if (std::unique_ptr<TGIFImage> kept = ReadKeptFrames(FileName, conversion)) {
+      if (conversion.MaxSize == 0) return kept;
+      TSizeChoice choice;
+      std::unique_ptr<TGIFImage> fit = FitFrames(*kept, conversion.MaxSize, choice);
+      if (Chosen) *Chosen = choice;
+      return fit;
+    }
+  }
   CheckSizeBeforePixels(FileName, Settings);
-  return ConvertPicture(ReadSourcePicture(FileName, Settings.Reader), Settings, Cores);
+  return ConvertPicture(ReadSourcePicture(FileName, Settings.Reader), Settings, Cores, Chosen);
 }
 
 }  // namespace colvarin

@@ -8,6 +8,7 @@
 
 #include "batch/CoreShare.h"
 #include "batch/GIFConversion.h"
+#include "batch/SizeTarget.h"
 #include "gif/GIFImage.h"
 #include "platform/Bitmap.h"
 
@@ -39,8 +40,9 @@ std::unique_ptr<TBitmap> ScaledAndAdjusted(std::unique_ptr<TBitmap> Picture, con
 // picture and the GIF's pixels are never held whole together. A picture without
 // pixels raises EInvalidGraphic: a GIF of it would be empty. Without a share of
 // the cores the conversion takes the threads its settings give (0: every core).
+// With a size limit, Chosen receives what the search chose.
 std::unique_ptr<TGIFImage> ConvertPicture(std::unique_ptr<TBitmap> Picture, const TFileConversion& Settings,
-                                          const TCoreShare* Cores = nullptr);
+                                          const TCoreShare* Cores = nullptr, TSizeChoice* Chosen = nullptr);
 // The same for a picture that stays with its owner (the main window's pane).
 std::unique_ptr<TGIFImage> ConvertPicture(TGraphic& Picture, const TFileConversion& Settings,
                                           const TCoreShare* Cores = nullptr);
@@ -48,6 +50,6 @@ std::unique_ptr<TGIFImage> ConvertPicture(TGraphic& Picture, const TFileConversi
 // The file read and converted; a GIF kept with its frames when the settings ask.
 // The GIF still has to be written (its compression may be left to the writing).
 std::unique_ptr<TGIFImage> ConvertPictureFile(const std::string& FileName, const TFileConversion& Settings,
-                                              const TCoreShare* Cores = nullptr);
+                                              const TCoreShare* Cores = nullptr, TSizeChoice* Chosen = nullptr);
 
 }  // namespace colvarin

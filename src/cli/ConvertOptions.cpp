@@ -40,6 +40,24 @@ constexpr const char* kDitherNames[] = {"nearest", "floydsteinberg", "stucki", "
 
 }  // namespace
 
+bool ParseByteSize(const std::string& Text, int64_t& Bytes) {
+  std::string digits = Text;
+  int64_t unit = 1;
+  if (!digits.empty() && (digits.back() == 'B' || digits.back() == 'b')) digits.pop_back();
+  if (!digits.empty()) {
+    const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(digits.back())));
+    if (last == 'K') unit = 1024;
+    if (last == 'M') unit = 1024 * 1024;
+    if (unit > 1) digits.pop_back();
+  }
+  int64_t value = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+  if (digits.empty() || ec != std::errc() || ptr != end || value <= 0 || value > (int64_t{1} << 40) / unit) return false;
+  Bytes = value * unit;
+  return true;
+}
+
 bool ParseReductionMethod(const std::string& Name, TReductionMethod& Method) {
   const std::string k = Key(Name, "rd");
   for (size_t i = 0; i < std::size(kReductionNames); ++i)
@@ -94,6 +112,12 @@ std::string ConvertUsage() {
          "      --loop N             the looping block's count; 0, the default, loops forever\n"
          "      --optimize           make the frames smaller before writing, without changing\n"
          "                           how the picture looks\n"
+         "      --lossy N            smaller still at a small cost in quality: a pixel may take\n"
+         "                           a colour close to its own, the closer the smaller N is\n"
+         "                           (0-200, default 0: exact); implies --optimize\n"
+         "      --max-size SIZE      the GIF fits in SIZE bytes (K and M for KiB and MiB): the\n"
+         "                           smallest --lossy that is enough, and only if that is not,\n"
+         "                           the smallest downscale; what was chosen is said\n"
          "  -j, --jobs N             convert N files at a time (default: one per core)\n"
          "      --files-from LIST    convert the files named in LIST too, one a line (- reads\n"
          "                           the list from standard input)\n"
@@ -181,6 +205,14 @@ TParsedOptions ParseConvertOptions(const std::vector<std::string>& Args) {
         o.DelayHundredths = arg == "--fps" ? DelayForFrameRate(n) : n;
     } else if (arg == "--optimize") {
       o.Conversion.Optimize = true;
+    } else if (arg == "--lossy") {
+      if (!number(0, 200, o.Conversion.Lossy)) return result;
+    } else if (arg == "--max-size") {
+      if (!takeValue(text)) return result;
+      if (!ParseByteSize(text, o.Conversion.MaxSize)) {
+        result.Error = "option --max-size: '" + text + "' is not a size in bytes (a whole number, with K or M for KiB or MiB)";
+        return result;
+      }
     } else if (arg == "-0" || arg == "--null") {
       o.NullSeparated = true;
     } else if (arg == "--skip-existing") {

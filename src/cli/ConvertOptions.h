@@ -44,6 +44,9 @@ struct TParsedOptions {
 TParsedOptions ParseConvertOptions(const std::vector<std::string>& Args);
 std::string ConvertUsage();
 
+// A size in bytes: a whole number above 0, K or M for KiB or MiB, a B after it allowed.
+bool ParseByteSize(const std::string& Text, int64_t& Bytes);
+
 // The names of the reduction methods and dither kinds on the command line.
 bool ParseReductionMethod(const std::string& Name, TReductionMethod& Method);
 bool ParseDitherKind(const std::string& Name, TDitherKind& Kind);

@@ -130,6 +130,13 @@ int main(int argc, char** argv) {
   const int failures = RunConvertJobs(jobs, options, [&](const TConvertJob& job, int finished) {
     if (progress) std::fprintf(stderr, "\r\033[K[%d/%d] %s", finished, total, job.Input.c_str());
     if (job.Error.empty()) {
+      if (job.Fitted && !options.Quiet) {
+        if (progress) std::fputs("\r\033[K", stderr);
+        std::fprintf(stderr, "colvarin-convert: %s: %lld bytes with --lossy %d", job.Input.c_str(),
+                     static_cast<long long>(job.Bytes), job.Fitted->Lossy);
+        if (job.Fitted->ScalePercent != options.ScalePercent) std::fprintf(stderr, ", scaled to %d %%", job.Fitted->ScalePercent);
+        std::fputc('\n', stderr);
+      }
       record(job, TReportStatus::Converted, {});
       return;
     }

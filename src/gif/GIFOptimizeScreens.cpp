@@ -8,6 +8,7 @@
 
 #include "gif/GIFExtensions.h"
 #include "gif/GIFOptimizeCodes.h"
+#include "platform/CountingStream.h"
 
 namespace colvarin {
 
@@ -48,18 +49,6 @@ int DelayOf(const TGIFSubImage& Frame) {
   return block ? block->DelayHundredths() : 0;
 }
 
-// Counts what is written, keeps nothing.
-class TByteCounter : public TStream {
-public:
-  std::string ClassName() const override { return "TByteCounter"; }
-  int64_t Read(void*, int64_t) override { return 0; }
-  int64_t Write(const void*, int64_t Count) override {
-    Bytes += Count;
-    return Count;
-  }
-  int64_t Seek(int64_t, TSeekOrigin) override { return Bytes; }
-  int64_t Bytes = 0;
-};
 
 // Up to 256 colours and their indexes, in the order they were added.
 class TColourSet {
@@ -362,7 +351,7 @@ bool TScreenOptimizer::PlainFits(TGIFSubImage& Frame, const TScreen& Target, con
 
 int64_t TScreenOptimizer::PlainData(TGIFSubImage& Frame) const {
   if (const auto found = PlainData_.find(&Frame); found != PlainData_.end()) return found->second;
-  TByteCounter counter;
+  TCountingStream counter;
   try {
     Frame.Encode(counter);
   } catch (const Exception&) {
@@ -549,7 +538,7 @@ std::vector<std::unique_ptr<TGIFSubImage>> Materialise(TGIFImage& Picture, const
 }
 
 int64_t ExtensionBytes(TGIFSubImage& Frame) {
-  TByteCounter counter;
+  TCountingStream counter;
   Frame.Extensions().SaveToStream(counter);
   return counter.Bytes;
 }
