@@ -13,6 +13,7 @@
 #include "batch/FrameCoding.h"
 #include "batch/KeptFrames.h"
 #include "batch/PictureConversion.h"
+#include "batch/SizeTarget.h"
 #include "gif/GIFExtensions.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
@@ -329,10 +330,11 @@ int WriteAnimation(TFrameSource& Source, const TAnimationSettings& Settings, TSt
 }
 
 int SaveAnimation(TFrameSource& Source, const TAnimationSettings& Settings, const std::string& FileName,
-                  const TAnimationEvents& Events) {
+                  const TAnimationEvents& Events, TSizeChoice* Chosen) {
   int frames = 0;
+  const TGIFConversion& conversion = Settings.Conversion;
   const auto write = [&](TStream& Stream) {
-    if (!Settings.Conversion.Optimize) {
+    if (!conversion.Optimize && conversion.Lossy == 0 && conversion.MaxSize == 0) {
       frames = WriteAnimation(Source, Settings, Stream, Events);
       return;
     }
@@ -342,8 +344,15 @@ int SaveAnimation(TFrameSource& Source, const TAnimationSettings& Settings, cons
     whole.SetPosition(0);
     TGIFImage gif;
     gif.LoadFromStream(whole);
-    gif.CompressionKind = Settings.Conversion.CompressionKind;
-    OptimizeForWriting(gif);
+    gif.CompressionKind = conversion.CompressionKind;
+    if (conversion.MaxSize > 0) {
+      TSizeChoice choice;
+      const std::unique_ptr<TGIFImage> fit = FitFrames(gif, conversion.MaxSize, choice);
+      if (Chosen) *Chosen = choice;
+      fit->SaveToStream(Stream);
+      return;
+    }
+    OptimizeForWriting(gif, conversion.Lossy);
     gif.SaveToStream(Stream);
   };
   if (FileName == "-")

@@ -10,6 +10,7 @@
 
 #include "batch/FrameSource.h"
 #include "batch/GIFConversion.h"
+#include "batch/SizeTarget.h"
 #include "platform/Stream.h"
 
 namespace colvarin {
@@ -47,8 +48,9 @@ int WriteAnimation(TFrameSource& Source, const TAnimationSettings& Settings, TSt
                    const TAnimationEvents& Events = {});
 
 // The same into FileName ("-": standard output), replacing it only once the GIF is
-// whole (with Settings.Conversion.Optimize, the frames are optimised before it is written).
+// whole (with Settings.Conversion.Optimize or Lossy, the frames are optimised before it
+// is written; with MaxSize, made to fit it, Chosen receiving the level chosen).
 int SaveAnimation(TFrameSource& Source, const TAnimationSettings& Settings, const std::string& FileName,
-                  const TAnimationEvents& Events = {});
+                  const TAnimationEvents& Events = {}, TSizeChoice* Chosen = nullptr);
 
 }  // namespace colvarin
