@@ -12,7 +12,8 @@
 //
 // Clip: 250 frames of 1280 x 720 of ffmpeg's testsrc2, piped as pixel maps into
 // colvarin-convert - (its peak is its own, measured inside the pipe), against ffmpeg
-// writing the GIF itself; "ffmpeg-pipe-only" is the pipe into nothing, the floor.
+// writing the GIF itself; "ffmpeg-pipe-only" is the pipe into nothing, the floor. The
+// clip's psnr_dB is measured against the pictures ffmpeg pipes again.
 // Needs scripts/install-bench-deps.
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,7 @@
 
 #include "ProgramRun.h"
 #include "batch/FrameSource.h"
+#include "batch/PpmStream.h"
 #include "batch/SourcePicture.h"
 #include "core/PictureRegistration.h"
 
@@ -127,6 +129,33 @@ const std::string kMagick = "convert -delay 4 -loop 0 {dir}/f*.png -layers Optim
 
 const std::string kClip = "ffmpeg -v error -f lavfi -i testsrc2=size=1280x720:rate=25 -frames:v 250";
 
+// The clip's frames as the GIF shows them against the pictures ffmpeg makes again,
+// read from its pipe one at a time; 0 when the numbers of frames differ.
+double ClipPsnr(const std::string& Gif) {
+  FILE* pipe = popen((kClip + " -f image2pipe -c:v ppm -").c_str(), "r");
+  if (!pipe) return 0;
+  TFileStream stream(::dup(fileno(pipe)), "ffmpeg");
+  TPpmStream sources(stream);
+  auto gif = std::make_unique<TGIFImage>();
+  gif->LoadFromFile(Gif);
+  TGIFFrames shown(std::move(gif), Gif);
+  double sum = 0;
+  int count = 0;
+  bool same = true;
+  for (;;) {
+    std::unique_ptr<TBitmap> source = sources.Next();
+    std::optional<TFrameTask> frame = shown.Next();
+    if (!source || !frame) {
+      same = !source && !frame;
+      break;
+    }
+    sum += FramePsnr(*frame->Load(), *source);
+    ++count;
+  }
+  pclose(pipe);
+  return same && count > 0 ? sum / count : 0;
+}
+
 void Clip(benchmark::State& State, const std::string& Tool, const std::string& Command, bool OwnPeak) {
   const std::string out = Sequences().Out("clip-" + Tool + ".gif"), report = Sequences().Out("clip-peak");
   const std::string command = Filled(Command, {{"{out}", out}, {"{report}", report}});
@@ -145,7 +174,10 @@ void Clip(benchmark::State& State, const std::string& Tool, const std::string& C
   }
   State.counters["peak_MB"] = peak;
   std::error_code ec;
-  if (const uintmax_t bytes = fs::file_size(out, ec); !ec) State.counters["out_bytes"] = static_cast<double>(bytes);
+  if (const uintmax_t bytes = fs::file_size(out, ec); !ec) {
+    State.counters["out_bytes"] = static_cast<double>(bytes);
+    State.counters["psnr_dB"] = ClipPsnr(out);
+  }
 }
 
 template <class F>

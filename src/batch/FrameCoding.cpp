@@ -5,11 +5,17 @@
 #include <cstring>
 #include <limits>
 
+#include "gif/BestMapping.h"
 #include "gif/BestPalette.h"
 
 namespace colvarin {
 
 namespace {
+
+// A frame's palette stops refining sooner than a picture's: the next frame follows
+// within a tenth of a second, and the passes after these gain little (they cost most
+// of the time of a video's frames).
+constexpr int kFramePalettePasses = 16;
 
 // The changed pixels' bounds; empty when nothing changed.
 TRect ChangedBounds(const TBitmap& Picture, const TBitmap* Previous) {
@@ -128,7 +134,8 @@ void CodeOnBestPalette(const TBitmap& Picture, const TBitmap* Previous, TDitherK
     for (int x = 0; x < width; ++x)
       if (Still(Previous, p + x * 3, r.Left + x, r.Top + y)) still[static_cast<size_t>(y) * width + x] = anyStill = true;
   }
-  const std::unique_ptr<TBitmap> reduced = ReduceToBestPalette(crop, Dither);
+  const TPaletteHandle best = BestPaletteForBitmap(crop, kFramePalettePasses);
+  const std::unique_ptr<TBitmap> reduced = MapOntoBestPalette(crop, *best, Dither);
   const TPalette* palette = reduced->GetPalette();
   for (int i = 0; palette && i < palette->Count(); ++i)
     Codes.Colours.push_back({(*palette)[i].peRed, (*palette)[i].peGreen, (*palette)[i].peBlue});
