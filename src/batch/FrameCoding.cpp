@@ -16,6 +16,8 @@ namespace {
 // within a tenth of a second, and the passes after these gain little (they cost most
 // of the time of a video's frames).
 constexpr int kFramePalettePasses = 16;
+// The shortest run of still pixels that a frame of reduced colours leaves transparent.
+constexpr int kMinStillRun = 16;
 
 // The changed pixels' bounds; empty when nothing changed.
 TRect ChangedBounds(const TBitmap& Picture, const TBitmap* Previous) {
@@ -131,8 +133,19 @@ void CodeOnBestPalette(const TBitmap& Picture, const TBitmap* Previous, TDitherK
     const uint8_t* p = Picture.ScanLine(r.Top + y) + r.Left * 3;
     std::memcpy(crop.ScanLine(y), p, static_cast<size_t>(width) * 3);
     if (!Previous) continue;
-    for (int x = 0; x < width; ++x)
-      if (Still(Previous, p + x * 3, r.Left + x, r.Top + y)) still[static_cast<size_t>(y) * width + x] = anyStill = true;
+    // Only runs of still pixels show through: a still pixel alone among changed ones
+    // (a flat colour that a pan moves along) is no still area that could flicker, and
+    // a transparent index there breaks the runs the compression lives on.
+    uint8_t* row = still.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    for (int x = 0; x < width;) {
+      int end = x;
+      while (end < width && Still(Previous, p + end * 3, r.Left + end, r.Top + y)) ++end;
+      if (end - x >= kMinStillRun) {
+        std::memset(row + x, 1, static_cast<size_t>(end - x));
+        anyStill = true;
+      }
+      x = std::max(end, x + 1);
+    }
   }
   const TPaletteHandle best = BestPaletteForBitmap(crop, kFramePalettePasses);
   const std::unique_ptr<TBitmap> reduced = MapOntoBestPalette(crop, *best, Dither);

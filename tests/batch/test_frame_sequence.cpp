@@ -144,7 +144,7 @@ TEST(FrameSequence, StillPixelsShowWhatTheyShowedThroughADitheredFrame) {
   // A ring of new colours around a part that stays: the still pixels inside the
   // changed rectangle must stay as they were shown, not be dithered again.
   source.Pictures.push_back(Picture(64, 48, [&](int x, int y) {
-    const bool ring = x >= 20 && x < 44 && y >= 10 && y < 34 && !(x >= 24 && x < 40 && y >= 14 && y < 30);
+    const bool ring = x >= 10 && x < 54 && y >= 6 && y < 42 && !(x >= 14 && x < 50 && y >= 10 && y < 38);
     return ring ? RGB(uint8_t(x * 9), 250, uint8_t(y * 6)) : grain(x, y);
   }));
   TAnimationSettings settings;
@@ -152,17 +152,17 @@ TEST(FrameSequence, StillPixelsShowWhatTheyShowedThroughADitheredFrame) {
   const auto gif = Animation(source, settings);
   ASSERT_EQ(gif->Images().Count(), 2);
   const TGIFSubImage& second = *gif->Images().SubImage(1);
-  EXPECT_EQ(second.BoundsRect(), (TRect{20, 10, 44, 34}));
+  EXPECT_EQ(second.BoundsRect(), (TRect{10, 6, 54, 42}));
   EXPECT_GT(second.LocalMap().Count(), 0);
   ASSERT_TRUE(second.Transparent());
   const auto shown = Shown(*gif);
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x) {
-      const bool ring = x >= 20 && x < 44 && y >= 10 && y < 34 && !(x >= 24 && x < 40 && y >= 14 && y < 30);
+      const bool ring = x >= 10 && x < 54 && y >= 6 && y < 42 && !(x >= 14 && x < 50 && y >= 10 && y < 38);
       if (ring) continue;
       ASSERT_EQ(shown[1]->Pixel(x, y), shown[0]->Pixel(x, y)) << x << "," << y;
-      if (x >= 20 && x < 44 && y >= 10 && y < 34) {
-        ASSERT_EQ(second.PixelData()[size_t((y - 10) * 24 + x - 20)], second.TransparentIndex()) << x << "," << y;
+      if (x >= 10 && x < 54 && y >= 6 && y < 42) {
+        ASSERT_EQ(second.PixelData()[size_t((y - 6) * 44 + x - 10)], second.TransparentIndex()) << x << "," << y;
       }
     }
 }
