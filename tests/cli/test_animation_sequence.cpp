@@ -90,6 +90,14 @@ TEST(AnimationSequence, PicturesBecomeFramesInOrderReadBackByGiflibAndPillow) {
             "70 128,128,128 128,128,128 0,0,255\n"
             "70 255,0,0 128,128,128 128,128,128\n"
             "70 128,128,128 0,160,0 128,128,128\n");
+
+  // Optimised, the animation shows the same.
+  const std::string optimised = dir.File("optimised.gif");
+  ASSERT_EQ(Convert("-q --animate --optimize --delay 7 --loop 2 -o " + optimised + " " + dir.File("c.bmp") + " " +
+                    dir.File("a.bmp") + " " + dir.File("b.bmp"))
+                .Status,
+            0);
+  EXPECT_EQ(PillowView(optimised), PillowView(out));
 }
 
 std::vector<uint8_t> PixelMap(int Width, int Height, uint8_t Red) {
