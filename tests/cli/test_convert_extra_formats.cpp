@@ -8,6 +8,7 @@
 
 #include "batch/SourcePicture.h"
 #include "core/PictureRegistration.h"
+#include "support/ConverterRun.h"
 #include "support/TestSupport.h"
 
 using namespace colvarin;
@@ -40,11 +41,8 @@ TEST_P(ConvertExtraFormatTest, ConvertsToAGifOfThePicture) {
     // A Dr. Halo picture takes its colours from the palette file beside it.
     if (std::string(c.Extension) == "cut") fs::copy_file(test::FixturePath("formats/sample.pal"), dir.File("picture.pal"));
   }
-  ASSERT_EQ(test::Run(std::string(COLVARIN_CONVERT) + " -q '" + input + "' 2>'" + dir.File("err.txt") + "'"), 0)
-      << [&] {
-           const std::vector<uint8_t> err = test::ReadBytes(dir.File("err.txt"));
-           return std::string(err.begin(), err.end());
-         }();
+  const test::ConverterRun run = test::RunConverter("-q '" + input + "'");
+  ASSERT_EQ(run.Status, 0) << run.Err;
 
   RegisterPictureClasses();
   const std::unique_ptr<TBitmap> gif = LoadSourceBitmap(dir.File("picture.gif"));
