@@ -143,23 +143,25 @@ void TExactColorLookup::Build(size_t Key) {
 }
 
 std::unique_ptr<TBitmap> MapOntoBestPalette(TBitmap& Bitmap, const TPalette& Palette, TDitherKind Dither) {
-  TDIBReader reader(Bitmap, pf24bit);
-  TExactColorLookup lookup(Palette);
-  if (Dither != dkNearest && Dither != dkFloydSteinberg) return DitherOntoPalette(reader, &Palette, lookup, Dither);
-  auto result = std::make_unique<TBitmap>();
-  const int width = Bitmap.Width(), height = Bitmap.Height();
-  TDIBWriter writer(*result, &Palette, height, width, pf8bit);
-  if (Dither == dkFloydSteinberg) {
-    DiffuseRows(reader, lookup, writer);
-  } else {
-    for (int y = 0; y < height; ++y) {
-      const uint8_t* p = reader.ScanLine(y);
-      uint8_t* out = writer.ScanLine(y);
-      for (int x = 0; x < width; ++x, p += 3) out[x] = lookup.Nearest(p[2], p[1], p[0]);
+  return TranslateOutOfMemory([&]() -> std::unique_ptr<TBitmap> {
+    TDIBReader reader(Bitmap, pf24bit);
+    TExactColorLookup lookup(Palette);
+    if (Dither != dkNearest && Dither != dkFloydSteinberg) return DitherOntoPalette(reader, &Palette, lookup, Dither);
+    auto result = std::make_unique<TBitmap>();
+    const int width = Bitmap.Width(), height = Bitmap.Height();
+    TDIBWriter writer(*result, &Palette, height, width, pf8bit);
+    if (Dither == dkFloydSteinberg) {
+      DiffuseRows(reader, lookup, writer);
+    } else {
+      for (int y = 0; y < height; ++y) {
+        const uint8_t* p = reader.ScanLine(y);
+        uint8_t* out = writer.ScanLine(y);
+        for (int x = 0; x < width; ++x, p += 3) out[x] = lookup.Nearest(p[2], p[1], p[0]);
+      }
     }
-  }
-  writer.Commit();
-  return result;
+    writer.Commit();
+    return result;
+  });
 }
 
 }  // namespace colvarin

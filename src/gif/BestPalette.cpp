@@ -9,6 +9,7 @@
 #include "gif/BestMapping.h"
 #include "gif/DIB.h"
 #include "gif/WorkerThreads.h"
+#include "platform/OutOfMemory.h"
 
 namespace colvarin {
 
@@ -311,21 +312,23 @@ void Refine(const std::vector<TColorPoint>& Points, std::vector<std::array<int32
 }  // namespace
 
 TPaletteHandle BestPaletteFromHistogram(const TTrueColorHistogram& Histogram, int Passes, int Colors) {
-  Colors = std::clamp(Colors, 1, 256);
-  const std::vector<TColorCount> colors = Histogram.Colors();
-  std::vector<TPaletteEntry> entries;
-  if (colors.size() <= static_cast<size_t>(Colors)) {
-    for (const TColorCount& c : colors) entries.push_back({c.Red, c.Green, c.Blue, 0});
+  return TranslateOutOfMemory([&] {
+    Colors = std::clamp(Colors, 1, 256);
+    const std::vector<TColorCount> colors = Histogram.Colors();
+    std::vector<TPaletteEntry> entries;
+    if (colors.size() <= static_cast<size_t>(Colors)) {
+      for (const TColorCount& c : colors) entries.push_back({c.Red, c.Green, c.Blue, 0});
+      return std::make_unique<TPalette>(std::move(entries));
+    }
+    std::vector<TColorPoint> points = PointsOf(colors);
+    std::vector<std::array<int32_t, 3>> centres = SplitIntoBoxes(points, Colors);
+    Refine(points, centres, Passes);
+    for (const auto& c : centres) {
+      auto level = [](int32_t V) { return static_cast<uint8_t>(std::clamp((V + kScale / 2) / kScale, 0, 255)); };
+      entries.push_back({level(c[0]), level(c[1]), level(c[2]), 0});
+    }
     return std::make_unique<TPalette>(std::move(entries));
-  }
-  std::vector<TColorPoint> points = PointsOf(colors);
-  std::vector<std::array<int32_t, 3>> centres = SplitIntoBoxes(points, Colors);
-  Refine(points, centres, Passes);
-  for (const auto& c : centres) {
-    auto level = [](int32_t V) { return static_cast<uint8_t>(std::clamp((V + kScale / 2) / kScale, 0, 255)); };
-    entries.push_back({level(c[0]), level(c[1]), level(c[2]), 0});
-  }
-  return std::make_unique<TPalette>(std::move(entries));
+  });
 }
 
 TPaletteHandle BestPaletteForBitmap(TBitmap& Bitmap, int Passes) {
