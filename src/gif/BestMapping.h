@@ -18,7 +18,8 @@ namespace colvarin {
 // (the lowest index on a tie). Each 4 x 4 x 4 cell of colours keeps, once a colour
 // inside it is first looked up, the few entries that can be nearest to a colour of
 // the cell, in order of their distance to it: a search looks at those alone and stops
-// at the first that cannot be nearer than the best found.
+// at the first that cannot be nearer than the best found. Cells are built as they
+// are first met, so one lookup serves one thread.
 class TExactColorLookup final : public TColorLookup {
 public:
   explicit TExactColorLookup(const TPalette& Palette);
