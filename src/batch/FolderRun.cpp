@@ -12,6 +12,7 @@
 #include "batch/BatchNames.h"
 #include "batch/PictureFiles.h"
 #include "platform/Exceptions.h"
+#include "platform/UsableCores.h"
 
 namespace colvarin {
 
@@ -99,7 +100,7 @@ int64_t MillisecondsSince(TClock::time_point Start) {
 
 int RunConvertJobs(std::vector<TConvertJob>& Jobs, const TFileConversion& Settings, int Workers,
                    const TRunEvents& Events) {
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int cores = UsableCores();
   const int workers = std::clamp(Workers > 0 ? Workers : cores, 1, std::max<int>(1, static_cast<int>(Jobs.size())));
   // One file alone may use every core; several share them out.
   TCoreShare share(cores);
