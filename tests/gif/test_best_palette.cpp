@@ -224,24 +224,25 @@ TEST(BestMapping, DiffusionMixesColoursForAToneBetweenThem) {
   EXPECT_NEAR(mean, 100, 3);
 }
 
-TEST(BestMapping, NoiseBesideAFlatAreaDoesNotSpreadIntoIt) {
-  // The left half is exactly a palette colour; the right half is noise whose
-  // error the diffusion hands on, right to left on every second row.
+TEST(BestMapping, BusyAreasGetLittleOfTheError) {
+  // Noise of every colour on a cube of 4 levels a channel: the picture's own detail
+  // hides the steps, and a full diffusion adds a third to the error of the nearest
+  // colours by moving pixels off them.
   std::vector<TPaletteEntry> entries;
-  for (int i = 0; i < 64; ++i) entries.push_back({static_cast<uint8_t>(i * 4), static_cast<uint8_t>(i * 4), 128, 0});
+  for (int i = 0; i < 64; ++i)
+    entries.push_back({static_cast<uint8_t>(i % 4 * 85), static_cast<uint8_t>(i / 4 % 4 * 85), static_cast<uint8_t>(i / 16 * 85), 0});
   const TPalette palette(entries);
-  TBitmap picture = FromColours({{120, 120, 128, 0}}, 64, 32);
+  TBitmap noise(64, 64, pf24bit);
   std::mt19937 rng(5);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 32; x < 64; ++x) {
-      uint8_t* p = picture.ScanLine(y) + 3 * x;
-      p[0] = static_cast<uint8_t>(rng());
-      p[1] = static_cast<uint8_t>(rng());
-      p[2] = static_cast<uint8_t>(rng());
-    }
-  const std::vector<uint8_t> indexes = MappedIndexes(picture, palette, dkFloydSteinberg);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 24; ++x) EXPECT_EQ(indexes[static_cast<size_t>(y * 64 + x)], 30) << x << "," << y;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64 * 3; ++x) noise.ScanLine(y)[x] = static_cast<uint8_t>(rng());
+  auto error = [&](TDitherKind Dither) {
+    TBitmap copy;
+    copy.Assign(&noise);
+    const std::unique_ptr<TBitmap> reduced = MapOntoBestPalette(copy, palette, Dither);
+    return MeanSquaredError(noise, *reduced);
+  };
+  EXPECT_LT(error(dkFloydSteinberg), 1.1 * error(dkNearest));
 }
 
 }  // namespace
