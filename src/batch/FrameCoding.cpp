@@ -15,7 +15,7 @@ namespace {
 // A frame's palette stops refining sooner than a picture's: the next frame follows
 // within a tenth of a second, and the passes after these gain little (they cost most
 // of the time of a video's frames).
-constexpr int kFramePalettePasses = 16;
+constexpr int kFramePalettePasses = 8;
 // The shortest run of still pixels that a frame of reduced colours leaves transparent.
 constexpr int kMinStillRun = 16;
 
