@@ -17,6 +17,7 @@
 #include "gif/GIFExtensions.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/UsableCores.h"
 
 namespace colvarin {
 
@@ -118,7 +119,7 @@ class TPipeline {
 public:
   TPipeline(TFrameSource& Source, const TAnimationSettings& Settings, const TAnimationEvents& Events)
       : Source_(Source), Settings_(Settings), Events_(Events), ScreenResult_(Screen_.get_future().share()) {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = UsableCores();
     Workers_ = std::clamp(Settings.Workers > 0 ? Settings.Workers : cores, 1, Settings.Workers > 0 ? 64 : 8);
     // One picture's scaling and adjustment on one thread: pictures are worked on side by side.
     Conversion_.ScalePercent = Settings.ScalePercent;

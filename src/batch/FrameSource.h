@@ -47,6 +47,7 @@ class TStreamFrames : public TFrameSource {
 public:
   TStreamFrames(TStream& Stream, std::string Name) : Reader_(Stream), Name_(std::move(Name)) {}
   std::optional<TFrameTask> Next() override;
+  TPpmStream& Reader() { return Reader_; }
 
 private:
   TPpmStream Reader_;

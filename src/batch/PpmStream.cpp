@@ -42,6 +42,30 @@ int64_t TPpmStream::ReadRaw(uint8_t* Out, int64_t Count) {
   return buffered + Stream_.Read(Out + buffered, Count - buffered);
 }
 
+bool TPpmStream::StartsWith(std::string_view Signature) {
+  if (End_ - Begin_ < Signature.size()) {
+    std::memmove(Buffer_.data(), Buffer_.data() + Begin_, End_ - Begin_);
+    End_ -= Begin_;
+    Begin_ = 0;
+    End_ += static_cast<size_t>(Stream_.Read(Buffer_.data() + End_, static_cast<int64_t>(Buffer_.size() - End_)));
+  }
+  return End_ - Begin_ >= Signature.size() && std::memcmp(Buffer_.data() + Begin_, Signature.data(), Signature.size()) == 0;
+}
+
+std::vector<uint8_t> TPpmStream::Rest() {
+  std::vector<uint8_t> rest(Buffer_.begin() + static_cast<std::ptrdiff_t>(Begin_), Buffer_.begin() + static_cast<std::ptrdiff_t>(End_));
+  Begin_ = End_ = 0;
+  for (;;) {
+    const size_t have = rest.size();
+    if (static_cast<int64_t>(have) > kMaxUnseekableBytes)
+      throw EOutOfMemory("the stream holds more than " + std::to_string(kMaxUnseekableBytes >> 20) + " MB");
+    rest.resize(have + Buffer_.size());
+    const int64_t n = Stream_.Read(rest.data() + have, static_cast<int64_t>(Buffer_.size()));
+    rest.resize(have + static_cast<size_t>(n));
+    if (n == 0) return rest;
+  }
+}
+
 void TPpmStream::Fail(const std::string& What) const {
   throw EInvalidGraphic("picture " + std::to_string(Count_ + 1) + " of the stream: " + What);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/Bitmap.h"
@@ -23,6 +24,12 @@ public:
   std::unique_ptr<TBitmap> Next();
   // Pictures read so far.
   int Count() const { return Count_; }
+
+  // Whether the stream's next bytes are Signature; they stay to be read.
+  bool StartsWith(std::string_view Signature);
+  // Everything left on the stream (at most kMaxUnseekableBytes, else EOutOfMemory),
+  // for a stream that turns out to hold another kind of picture.
+  std::vector<uint8_t> Rest();
 
 private:
   struct THeader {

@@ -73,7 +73,16 @@ int RunAnimation(const TConvertOptions& Options, bool Progress) {
     std::unique_ptr<TFrameSource> source;
     if (Options.Inputs[0] == "-") {
       input = std::make_unique<TFileStream>(::dup(STDIN_FILENO), "standard input");
-      source = std::make_unique<TStreamFrames>(*input, "standard input");
+      auto stream = std::make_unique<TStreamFrames>(*input, "standard input");
+      if (stream->Reader().StartsWith("GIF")) {
+        // A GIF piped in makes its animation again from the frames it shows.
+        TMemoryStream bytes(stream->Reader().Rest());
+        auto gif = std::make_unique<TGIFImage>();
+        gif->LoadFromStream(bytes);
+        source = std::make_unique<TGIFFrames>(std::move(gif), "standard input");
+      } else {
+        source = std::move(stream);
+      }
     } else if (Options.Inputs.size() == 1) {
       auto gif = std::make_unique<TGIFImage>();
       gif->LoadFromFile(Options.Inputs[0]);

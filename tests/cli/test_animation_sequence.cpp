@@ -107,7 +107,7 @@ std::vector<uint8_t> PixelMap(int Width, int Height, uint8_t Red) {
   return bytes;
 }
 
-TEST(AnimationSequence, PixelMapsOnStandardInputBecomeFrames) {
+TEST(AnimationSequence, PixelMapsOrAGIFOnStandardInputBecomeFrames) {
   test::TempDir dir;
   std::vector<uint8_t> stream;
   for (uint8_t red : {0, 100, 200}) {
@@ -127,6 +127,22 @@ TEST(AnimationSequence, PixelMapsOnStandardInputBecomeFrames) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(gif.Images().SubImage(i)->ControlBlock()->DelayHundredths(), 4);
     const std::unique_ptr<TBitmap> frame = shown.Next()->Load();
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(frame->Pixel(x, 3), RGB(uint8_t(i * 100), uint8_t(x * 8), 40)) << i << " " << x;
+  }
+
+  // A GIF piped in is made again from the frames it shows.
+  const std::string again = dir.File("again.gif");
+  const Result piped = Convert("-q --animate --delay 9 -o " + again + " -", out);
+  ASSERT_EQ(piped.Status, 0) << piped.Err;
+  TGIFImage regif;
+  regif.LoadFromFile(again);
+  ASSERT_EQ(regif.Images().Count(), 3);
+  auto recopy = std::make_unique<TGIFImage>();
+  recopy->Assign(&regif);
+  TGIFFrames reshown(std::move(recopy), "again");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(regif.Images().SubImage(i)->ControlBlock()->DelayHundredths(), 9);
+    const std::unique_ptr<TBitmap> frame = reshown.Next()->Load();
     for (int x = 0; x < 16; ++x) ASSERT_EQ(frame->Pixel(x, 3), RGB(uint8_t(i * 100), uint8_t(x * 8), 40)) << i << " " << x;
   }
 
