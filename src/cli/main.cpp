@@ -62,6 +62,10 @@ int main(int argc, char** argv) {
   if (const std::string error = ResolveShard(options.Shard, [](const char* name) { return std::getenv(name); });
       !error.empty())
     return UsageError(error);
+  // A list is shared out file by file: its GIFs keep their frames, each on its own.
+  const bool animation = options.FilesFrom.empty() && IsAnimationRun(options);
+  if (animation && (options.Shard.Count > 1 || options.SkipExisting || !options.Report.empty()))
+    return UsageError("--shard, --skip-existing and --report work file by file, not on the one GIF of an animation");
   std::optional<TReportFile> report;
   if (!options.Report.empty()) {
     try {
@@ -81,8 +85,7 @@ int main(int argc, char** argv) {
     }
   }
   const bool progress = !options.Quiet && ::isatty(STDERR_FILENO);
-  // A list is shared out file by file: its GIFs keep their frames, each on its own.
-  if (options.FilesFrom.empty() && IsAnimationRun(options)) return RunAnimation(options, progress);
+  if (animation) return RunAnimation(options, progress);
   // Outputs that collide are decided on the whole list, before any work, so that
   // every shard of it refuses the same run.
   std::vector<TConvertJob> plan = PlanConvertJobs(options);

@@ -62,6 +62,17 @@ TEST(ConvertMany, AListWithAnimateConvertsEachFileOnItsOwn) {
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_THAT(test::GifsIn(dir.File("out")),
               testing::ElementsAre(testing::Key("0.gif"), testing::Key("1.gif"), testing::Key("2.gif")));
+
+  // One animation of the command line's pictures cannot be shared out or reported file by file.
+  for (const char* option : {"--shard 0/2", "--skip-existing", "--report r.jsonl"}) {
+    const test::ConverterRun refused = test::RunConverter("-q --animate " + std::string(option) + " -o " +
+                                                          dir.File("anim.gif") + " " + dir.File("in/0.bmp") + " " +
+                                                          dir.File("in/1.bmp"));
+    EXPECT_EQ(refused.Status, 2) << option;
+    EXPECT_THAT(refused.Err, testing::HasSubstr("--shard, --skip-existing and --report work file by file")) << option;
+  }
+  EXPECT_FALSE(fs::exists(dir.File("anim.gif")));
+  EXPECT_FALSE(fs::exists("r.jsonl"));
 }
 
 // Two inputs that would write one GIF stop the run before anything is written,
