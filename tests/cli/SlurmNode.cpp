@@ -99,6 +99,14 @@ SlurmNode::SlurmNode(const std::string& Folder) : Folder_(Folder) {
       !Start("slurmctld -f '" + conf + "'", Folder_ + "/slurmctld.pid") ||
       !Start("slurmd -f '" + conf + "' -N colvarin", Folder_ + "/slurmd.pid"))
     return;
+  // Should this process die before its destructor runs (a crash, a timeout's kill),
+  // a watcher stops the daemons whose pid files are still there; after a normal end
+  // the folder is gone and it stops nothing.
+  std::string pidFiles;
+  for (const char* name : {"slurmd.pid", "slurmctld.pid", "munge/munged.pid"})
+    pidFiles += " \"" + Folder_ + "/" + name + "\"";
+  Run("sh -c 'while kill -0 " + std::to_string(::getpid()) + " 2>/dev/null; do sleep 1; done; for f in" + pidFiles +
+      "; do [ -f \"$f\" ] && kill $(cat \"$f\"); done' >/dev/null 2>&1 &");
   const std::string state = Folder_ + "/state.txt";
   if (!WaitFor([&] {
         return Run("SLURM_CONF='" + conf + "' sinfo -h -o %t >'" + state + "' 2>/dev/null") == 0 &&
