@@ -218,7 +218,8 @@ void RegisterPhotos() {
     Add("Photo/" + p + "/colvarin", [p](benchmark::State& S) { Convert(S, p, "colvarin", kOurs, ".gif", false); });
     Add("Photo/" + p + "/djpeg", [p](benchmark::State& S) { Convert(S, p, "djpeg", kDjpeg, ".ppm", false); });
   }
-  // The peers on the big photo: minutes each, so once, and only the photo.
+  // The peers on the big photo: long runs, so once, and only the photo. Debian's
+  // ImageMagick refuses a picture this large by its resource policy: its row reports that.
   AddOnce("Photo/big.jpg/imagemagick",
           [](benchmark::State& S) { Convert(S, "big.jpg", "magick", kMagickGif, ".gif", false); });
   AddOnce("Photo/big.jpg/ffmpeg", [](benchmark::State& S) { Convert(S, "big.jpg", "ffmpeg", kFfmpeg, ".gif", false); });
