@@ -199,7 +199,10 @@ void TMetafile::LoadFromStream(TStream& Stream) {
   if (Stream.Remaining() < kWmfHeaderBytes) InvalidMetafile();
   const int64_t wmfStart = Stream.Position();
   const std::vector<uint8_t> standard = ReadBytes(Stream, kWmfHeaderBytes);
-  const int64_t wmfBytes = int64_t{DWord(standard, 6)} * 2;
+  int64_t wmfBytes = int64_t{DWord(standard, 6)} * 2;
+  // Many writers count the placeable header in the size too: the records then end where the file ends.
+  if (placeable && wmfBytes == Stream.Size() - start && wmfBytes - kPlaceableBytes >= kWmfHeaderBytes)
+    wmfBytes -= kPlaceableBytes;
   if (wmfBytes < kWmfHeaderBytes || wmfBytes > Stream.Size() - wmfStart) InvalidMetafile();
   Stream.SetPosition(wmfStart);
   std::vector<uint8_t> data = ReadBytes(Stream, wmfBytes);

@@ -59,6 +59,14 @@ Bytes Emf(int frameRight, int frameBottom, int boundsRight = 99, int boundsBotto
   return b;
 }
 
+// The file with its standard header's size counting the 22-byte placeable header too.
+std::vector<uint8_t> SizeCountingThePlaceableHeader(std::vector<uint8_t> File) {
+  constexpr size_t kSizeAt = 22 + 6;
+  const uint32_t words = (File[kSizeAt] | File[kSizeAt + 1] << 8 | File[kSizeAt + 2] << 16) + 11;
+  for (size_t i = 0; i < 4; ++i) File[kSizeAt + i] = static_cast<uint8_t>(words >> (8 * i));
+  return File;
+}
+
 std::unique_ptr<TMetafile> Load(const std::vector<uint8_t>& bytes) {
   TSpanStream s(bytes);
   auto m = std::make_unique<TMetafile>();
@@ -81,6 +89,8 @@ TEST(Metafile, SizeComesFromTheHeaders) {
   } cases[] = {
       {"placeable, 1440 units per inch", Placeable(0, 0, 2880, 1440, 1440).add(StandardWmf(5, 5)).v, false, 192, 96},
       {"placeable with an offset box", Placeable(-100, 50, 200, 350, 96).add(StandardWmf(5, 5)).v, false, 300, 300},
+      {"placeable, its size counted in the standard header",
+       SizeCountingThePlaceableHeader(Placeable(0, 0, 2880, 1440, 1440).add(StandardWmf(5, 5)).v), false, 192, 96},
       {"standard header: the window extent", StandardWmf(320, 200).v, false, 320, 200},
       {"enhanced: the frame in 0.01 mm", Emf(2540, 1270).v, true, 96, 48},
       {"enhanced with an empty frame: the bounds", Emf(0, 0).v, true, 100, 50},
@@ -101,6 +111,9 @@ TEST(Metafile, InvalidHeadersAndRecordsAreRefused) {
   tooBig[6] = 0xFF;  // more words than the stream holds
   std::vector<uint8_t> runaway = StandardWmf(5, 5).v;
   runaway[18 + 10] = 0xF0;  // the rectangle record claims 240 words
+  // Counting the placeable header is taken only where the records then end with the file.
+  std::vector<uint8_t> countedAndLonger = SizeCountingThePlaceableHeader(Placeable(0, 0, 100, 100, 96).add(StandardWmf(5, 5)).v);
+  countedAndLonger.insert(countedAndLonger.end(), 10, 0);
   std::vector<uint8_t> emfTooLong = Emf(100, 100).v;
   emfTooLong[48] = 0xFF;
   std::vector<uint8_t> emfRecord = Emf(100, 100).v;
@@ -120,6 +133,7 @@ TEST(Metafile, InvalidHeadersAndRecordsAreRefused) {
       {"placeable with zero units per inch", Placeable(0, 0, 100, 100, 0).add(StandardWmf(5, 5)).v},
       {"placeable header alone", Placeable(0, 0, 100, 100, 96).v},
       {"size beyond the stream", tooBig},
+      {"size counting the placeable header, more bytes after", countedAndLonger},
       {"record beyond the metafile", runaway},
       {"standard header without a window extent", Bytes().u16(1).u16(9).u16(0x300).u32(12).u16(0).u32(3).u16(0).u32(3).u16(0).v},
       {"enhanced size beyond the stream", emfTooLong},
