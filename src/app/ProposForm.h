@@ -12,7 +12,7 @@ struct TAboutFormat {
   const char* Extension;
 };
 
-// One entry per format that opens and draws in this build; a reader adds its entry when it lands.
+// One entry per format that opens and draws.
 inline constexpr TAboutFormat kAboutFormats[] = {
     {"BMP", "bmp"}, {"ICO", "ico"},  {"JPEG", "jpg"},      {"GIF", "gif"}, {"PNG", "png"}, {"PCX", "pcx"},
     {"Targa", "tga"}, {"TIFF", "tif"}, {"Photoshop", "psd"}, {"PPM", "ppm"}, {"SGI", "sgi"},
@@ -20,7 +20,7 @@ inline constexpr TAboutFormat kAboutFormats[] = {
     {"EMF", "emf"}, {"WMF", "wmf"},
 };
 
-// One line per feature that works in this build; a feature adds its line when it lands.
+// One line per feature.
 inline constexpr const char* kAboutFeatures[] = {
     "Convertisseur d' images en GIF de 256 couleurs",
     "Luminosité, contraste et saturation réglables",

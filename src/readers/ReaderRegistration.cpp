@@ -31,7 +31,7 @@ void RegisterPNGObject() {
   });
 }
 
-// Each reader class adds its lines here when it lands, at its place in the order.
+// The extra readers' lines; their order decides which class serves an extension.
 std::vector<TReaderFormat> ExtraReaderFormats() {
   const TGraphicClass targa = GraphicClassOf<TTargaGraphic>("TTargaGraphic");
   const TGraphicClass bitmap = GraphicClassOf<TBitmap>("TBitmap");

@@ -1,60 +1,51 @@
 // The start-up registration: which class serves each extension once every step has run.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "core/PictureRegistration.h"
 #include "platform/Clipboard.h"
 #include "platform/Exceptions.h"
 #include "platform/Picture.h"
-#include "readers/ReaderRegistration.h"
 #include "support/TestSupport.h"
 
 namespace colvarin::test {
 namespace {
 
-bool ExtraClassWritten(const std::string& Name) {
-  for (const TReaderFormat& f : ExtraReaderFormats())
-    if (f.GraphicClass.Name == Name) return true;
-  return false;
-}
-
 struct Served {
   const char* Extension;
   const char* Class;  // nullptr: refused
-  bool ExtraReader;   // a class of the extra readers: refused until it is written
 };
 
 TEST(PictureRegistration, EachExtensionIsServedByTheLastClassRegisteredForIt) {
   RegisterPictureClasses();
   const Served table[] = {
-      {"bmp", "TBitmap", false},         {"dib", "TBitmap", false},
-      {"rle", "TBitmap", false},         {"emf", "TMetafile", false},
-      {"wmf", "TMetafile", false},       {"ico", "TIcon", false},
-      {"jpg", "TJPEGImage", false},      {"jpeg", "TJPEGImage", false},
-      {"png", "TPNGObject", false},
+      {"bmp", "TBitmap"},         {"dib", "TBitmap"},
+      {"rle", "TBitmap"},         {"emf", "TMetafile"},
+      {"wmf", "TMetafile"},       {"ico", "TIcon"},
+      {"jpg", "TJPEGImage"},      {"jpeg", "TJPEGImage"},
+      {"png", "TPNGObject"},
       // Registered by the extra readers too, but the GIF and PCX picture classes come later.
-      {"gif", "TGIFImage", false},       {"pcx", "TPCXImage", false},
-      {"pcc", "TPCXGraphic", true},      {"scr", "TPCXGraphic", true},
-      {"tga", "TTargaGraphic", false},   {"icb", "TTargaGraphic", false},
-      {"vda", "TTargaGraphic", false},   {"vst", "TTargaGraphic", false},
-      {"win", "TTargaGraphic", false},   {"tif", "TTIFFGraphic", true},
-      {"tiff", "TTIFFGraphic", true},    {"psd", "TPSDGraphic", true},
-      {"pdd", "TPSDGraphic", true},      {"pcd", "TPCDGraphic", true},
-      {"ppm", "TPPMGraphic", true},      {"pgm", "TPPMGraphic", true},
-      {"pbm", "TPPMGraphic", true},      {"sgi", "TSGIGraphic", true},
-      {"rgb", "TSGIGraphic", true},      {"rgba", "TSGIGraphic", true},
-      {"bw", "TSGIGraphic", true},       {"cut", "TCUTGraphic", true},
-      {"rla", "TRLAGraphic", true},      {"rpf", "TRLAGraphic", true},
-      {"pic", "TAutodeskGraphic", true}, {"cel", "TAutodeskGraphic", true},
-      {"", "TOleGraphic", false},        {"psp", nullptr, false},
-      {"xyz", nullptr, false},
+      {"gif", "TGIFImage"},       {"pcx", "TPCXImage"},
+      {"pcc", "TPCXGraphic"},      {"scr", "TPCXGraphic"},
+      {"tga", "TTargaGraphic"},   {"icb", "TTargaGraphic"},
+      {"vda", "TTargaGraphic"},   {"vst", "TTargaGraphic"},
+      {"win", "TTargaGraphic"},   {"tif", "TTIFFGraphic"},
+      {"tiff", "TTIFFGraphic"},    {"psd", "TPSDGraphic"},
+      {"pdd", "TPSDGraphic"},      {"pcd", "TPCDGraphic"},
+      {"ppm", "TPPMGraphic"},      {"pgm", "TPPMGraphic"},
+      {"pbm", "TPPMGraphic"},      {"sgi", "TSGIGraphic"},
+      {"rgb", "TSGIGraphic"},      {"rgba", "TSGIGraphic"},
+      {"bw", "TSGIGraphic"},       {"cut", "TCUTGraphic"},
+      {"rla", "TRLAGraphic"},      {"rpf", "TRLAGraphic"},
+      {"pic", "TAutodeskGraphic"}, {"cel", "TAutodeskGraphic"},
+      {"", "TOleGraphic"},        {"psp", nullptr},
+      {"xyz", nullptr},
   };
   for (const Served& s : table) {
     SCOPED_TRACE(s.Extension);
     const auto format = TPicture::FindFileFormat(s.Extension);
-    if (s.Class == nullptr || (s.ExtraReader && !ExtraClassWritten(s.Class))) {
+    if (s.Class == nullptr) {
       EXPECT_FALSE(format) << (format ? format->GraphicClass.Name : "");
       continue;
     }
