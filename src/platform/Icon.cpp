@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -10,8 +9,8 @@
 #include "platform/ByteOrder.h"
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
-#include "platform/OutOfMemory.h"
 #include "platform/Stream.h"
+#include "platform/StreamBudget.h"
 
 namespace colvarin {
 
@@ -201,27 +200,21 @@ struct TIconChoice {
 TIconChoice ChooseImage(TStream& Stream) {
   const int64_t start = Stream.Position();
   const int64_t available = Stream.Remaining();
-  if (available < kDirectoryBytes) InvalidIcon();
-  uint8_t directory[kDirectoryBytes];
-  Stream.ReadBuffer(directory, kDirectoryBytes);
-  const std::span<const uint8_t> dir(directory);
+  const std::vector<uint8_t> dir = ReadExactly(Stream, kDirectoryBytes, SInvalidIcon);
   const int count = Word(dir, 4);
   if (Word(dir, 0) != 0 || Word(dir, 2) != 1 || count == 0) InvalidIcon();
   const int64_t entriesEnd = kDirectoryBytes + kEntryBytes * count;
-  if (entriesEnd > available) InvalidIcon();
-  std::vector<uint8_t> entries(static_cast<size_t>(kEntryBytes * count));
-  Stream.ReadBuffer(entries.data(), static_cast<int64_t>(entries.size()));
+  const std::vector<uint8_t> entries = ReadExactly(Stream, kEntryBytes * count, SInvalidIcon);
 
-  // The images lie after the directory; read up to the end of the last one.
+  // The images lie after the directory; read up to the end of the last one the file holds.
   int64_t end = entriesEnd;
   for (int i = 0; i < count; ++i) {
     const int64_t size = DWord(entries, i * kEntryBytes + 8);
     const int64_t offset = DWord(entries, i * kEntryBytes + 12);
-    if (offset >= entriesEnd && offset + size <= available) end = std::max(end, offset + size);
+    if (offset >= entriesEnd && CanYield(available - offset, size)) end = std::max(end, offset + size);
   }
-  std::vector<uint8_t> file = AllocateBytes(end);
   Stream.SetPosition(start);
-  Stream.ReadBuffer(file.data(), end);
+  std::vector<uint8_t> file = ReadExactly(Stream, end, SInvalidIcon);
 
   // The largest image, the deepest of equal sizes; a PNG-compressed image counts by
   // the size of its header and as the deepest.

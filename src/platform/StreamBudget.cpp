@@ -31,4 +31,16 @@ std::vector<uint8_t> ReadExactly(TStream& Stream, int64_t Count, const std::stri
   return data;
 }
 
+std::vector<uint8_t> ReadExactlyOrFail(TStream& Stream, int64_t Count) {
+  if (!CanYield(Stream, Count)) throw EReadError(SReadError);
+  std::vector<uint8_t> data = AllocateBytes(Count);
+  Stream.ReadBuffer(data.data(), Count);
+  return data;
+}
+
+void SkipExactly(TStream& Stream, int64_t Count) {
+  if (!CanYield(Stream, Count)) throw EReadError(SReadError);
+  Stream.Seek(Count, TSeekOrigin::soCurrent);
+}
+
 }  // namespace colvarin

@@ -33,5 +33,9 @@ void RequireYield(TStream& Stream, int64_t Needed, TExpansion Codec = kStored,
 // Reads exactly Count bytes into a new buffer: EInvalidGraphic(Message) when the
 // stream holds fewer (checked before allocating), EOutOfMemory when memory lacks.
 std::vector<uint8_t> ReadExactly(TStream& Stream, int64_t Count, const std::string& Message = SInvalidImage);
+// The same for readers that take a stream ending early as a failed read: EReadError.
+std::vector<uint8_t> ReadExactlyOrFail(TStream& Stream, int64_t Count);
+// Moves past Count bytes the stream holds, or raises EReadError before moving.
+void SkipExactly(TStream& Stream, int64_t Count);
 
 }  // namespace colvarin

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/IndexUnpack.h"
 #include "readers/PngCrc.h"
 #include "readers/PngErrors.h"
 #include "readers/PngFilters.h"
@@ -112,22 +113,6 @@ int FilterDistance(uint8_t ColorType, uint8_t BitDepth) {
   }
 }
 
-inline void PutIndex(uint8_t* Row, int X, uint8_t Value, int Bits) {
-  switch (Bits) {
-    case 8: Row[X] = Value; break;
-    case 4: {
-      const int shift = (X & 1) ? 0 : 4;
-      Row[X >> 1] = static_cast<uint8_t>((Row[X >> 1] & ~(0x0F << shift)) | (Value << shift));
-      break;
-    }
-    default: {
-      const int shift = 7 - (X & 7);
-      Row[X >> 3] = static_cast<uint8_t>((Row[X >> 3] & ~(1 << shift)) | ((Value & 1) << shift));
-      break;
-    }
-  }
-}
-
 // Converts one unfiltered row of Count pixels into image row Y, columns X0, X0 + Dx, ...
 class TRowConverter {
 public:
@@ -162,13 +147,11 @@ public:
           std::memcpy(dib, Src, (static_cast<size_t>(Count) * depth + 7) / 8);
         } else {
           // 2-bit greys spread over the 16-entry ramp so that 3 is white.
-          const int scale = (depth == 2 && H_.ColorType() == COLOR_GRAYSCALE) ? 5 : 1;
-          const int mask = (1 << depth) - 1;
-          for (int i = 0; i < Count; ++i) {
-            const int bit = i * depth;
-            const int s = (Src[bit >> 3] >> (8 - depth - (bit & 7))) & mask;
-            PutIndex(dib, X0 + i * Dx, static_cast<uint8_t>(s * scale), Bits_);
-          }
+          const unsigned scale = (depth == 2 && H_.ColorType() == COLOR_GRAYSCALE) ? 5 : 1;
+          const std::span<const uint8_t> packed(Src, PackedBytes(static_cast<size_t>(Count), depth));
+          const std::span<uint8_t> row = H_.Image().Row(Y);
+          for (int i = 0; i < Count; ++i)
+            SetIndexAt(row, static_cast<size_t>(X0 + i * Dx), Bits_, IndexAt(packed, static_cast<size_t>(i), depth) * scale);
         }
         break;
       case COLOR_RGB:

@@ -6,6 +6,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
+#include "platform/OutOfMemory.h"
 #include "readers/PngImageData.h"
 
 namespace colvarin {
@@ -52,7 +53,7 @@ void TPNGObject::LoadFromStream(TStream& Stream) {
 
   // The whole file is read first and kept: SaveToStream and Assign give its bytes back.
   const int64_t start = Stream.Position();
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(0, Stream.Remaining())));
+  std::vector<uint8_t> bytes = AllocateBytes(std::max<int64_t>(0, Stream.Remaining()));
   bytes.resize(static_cast<size_t>(Stream.Read(bytes.data(), static_cast<int64_t>(bytes.size()))));
   TSpanStream in(bytes);
   const auto consumed = [&] { return std::min<int64_t>(in.Position(), static_cast<int64_t>(bytes.size())); };

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "platform/CheckedSize.h"
 #include "platform/Exceptions.h"
+#include "platform/StreamBudget.h"
 #include "readers/GreyRamp.h"
 
 namespace colvarin {
@@ -139,7 +142,8 @@ void TPPMGraphic::LoadFromStream(TStream& Stream) {
   const int64_t sampleBytes = raw && maxValue > 255 ? 2 : 1;
   // A plain sample takes at least one character, a raw one its bytes.
   const int64_t rowBytes = bilevel && raw ? (width + 7) / 8 : width * samples * sampleBytes;
-  if (height > 0 && rowBytes > in.Remaining() / height) throw Exception(SPPMReadError);
+  const std::optional<int64_t> needed = MulWithin(rowBytes, height);
+  if (!needed || !CanYield(in.Remaining(), *needed)) throw Exception(SPPMReadError);
 
   if (bilevel) {
     SetPixelFormat(pf1bit);

@@ -57,18 +57,6 @@ TPixelFormat FormatOf(int Mode) {
 
 [[noreturn]] void ReadPastEnd() { throw EReadError(SReadError); }
 
-void Skip(TStream& Stream, int64_t Count) {
-  if (!CanYield(Stream, Count)) ReadPastEnd();
-  Stream.Seek(Count, TSeekOrigin::soCurrent);
-}
-
-std::vector<uint8_t> ReadBytes(TStream& Stream, int64_t Count) {
-  if (!CanYield(Stream, Count)) ReadPastEnd();
-  std::vector<uint8_t> data = AllocateBytes(Count);
-  Stream.ReadBuffer(data.data(), Count);
-  return data;
-}
-
 uint32_t ReadBE32(TStream& Stream) {
   std::array<uint8_t, 4> b;
   Stream.ReadBuffer(b);
@@ -138,16 +126,16 @@ void TPSDGraphic::LoadFromStream(TStream& Stream) {
     ColorTable_.fill(0);
     const int64_t kept = std::min<int64_t>(modeData, static_cast<int64_t>(ColorTable_.size()));
     Stream.ReadBuffer(ColorTable_.data(), kept);
-    Skip(Stream, modeData - kept);
+    SkipExactly(Stream, modeData - kept);
   } else {
-    Skip(Stream, modeData);
+    SkipExactly(Stream, modeData);
   }
   if (SingleChannel(header)) {
     const TPalette palette = PaletteOf(header, ColorTable_);
     SetPalette(&palette);
   }
-  Skip(Stream, ReadBE32(Stream));  // image resources
-  Skip(Stream, ReadBE32(Stream));  // layers and masks
+  SkipExactly(Stream, ReadBE32(Stream));  // image resources
+  SkipExactly(Stream, ReadBE32(Stream));  // layers and masks
   const bool packed = ReadBE16(Stream) == 1;
 
   const int width = static_cast<int>(header.Width), height = static_cast<int>(header.Height);
@@ -166,7 +154,7 @@ void TPSDGraphic::LoadFromStream(TStream& Stream) {
   const int64_t usedRows = planes * height;
   std::vector<int64_t> counts;
   if (packed) {
-    const std::vector<uint8_t> table = ReadBytes(Stream, 2 * int64_t{header.Channels} * height);
+    const std::vector<uint8_t> table = ReadExactlyOrFail(Stream, 2 * int64_t{header.Channels} * height);
     counts = RowCounts(table, usedRows);
   }
   const int64_t packedBytes = std::accumulate(counts.begin(), counts.end(), int64_t{0});
@@ -176,7 +164,7 @@ void TPSDGraphic::LoadFromStream(TStream& Stream) {
   // The planes the picture needs, unpacked; the channels after them are not read.
   std::vector<uint8_t> data;
   if (packed) {
-    const std::vector<uint8_t> source = ReadBytes(Stream, packedBytes);
+    const std::vector<uint8_t> source = ReadExactlyOrFail(Stream, packedBytes);
     data = AllocateBytes(planes * planeBytes);
     TPackbitsRLE decoder;
     if (SingleChannel(header)) {
@@ -192,7 +180,7 @@ void TPSDGraphic::LoadFromStream(TStream& Stream) {
       decoder.Decode(source, data);
     }
   } else {
-    data = ReadBytes(Stream, planes * planeBytes);
+    data = ReadExactlyOrFail(Stream, planes * planeBytes);
   }
 
   SetSize(width, height);

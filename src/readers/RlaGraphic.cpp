@@ -52,9 +52,7 @@ void TRLAGraphic::LoadFromStream(TStream& Stream) {
   CheckBitmapSize(width, height, BitsPerPixel(format), SRLAInvalidWindow);
   const size_t channels = matte ? 4 : 3;
 
-  if (!CanYield(Stream, 4 * int64_t{height})) throw EReadError(SReadError);
-  std::vector<uint8_t> table(4 * static_cast<size_t>(height));
-  Stream.ReadBuffer(table);
+  const std::vector<uint8_t> table = ReadExactlyOrFail(Stream, 4 * int64_t{height});
   if (!CanYield(Stream.Size() - start, int64_t{width} * height * static_cast<int64_t>(channels), kRLAExpansion))
     throw EReadError(SReadError);
 

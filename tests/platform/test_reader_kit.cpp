@@ -275,6 +275,21 @@ TEST(StreamBudget, ReadExactlyChecksBeforeAllocating) {
   EXPECT_TRUE(ReadExactly(s, 0).empty());
 }
 
+TEST(StreamBudget, TheReadErrorFormsRefuseBeforeMoving) {
+  const std::vector<uint8_t> data{1, 2, 3, 4, 5};
+  TSpanStream s(data);
+  SkipExactly(s, 1);
+  EXPECT_EQ(ReadExactlyOrFail(s, 2), (std::vector<uint8_t>{2, 3}));
+  for (const int64_t count : {int64_t{3}, int64_t{-1}, kInt64Max}) {
+    SCOPED_TRACE(count);
+    EXPECT_THROW(ReadExactlyOrFail(s, count), EReadError);
+    EXPECT_THROW(SkipExactly(s, count), EReadError);
+    EXPECT_EQ(s.Position(), 3);
+  }
+  SkipExactly(s, 2);
+  EXPECT_EQ(s.Position(), 5);
+}
+
 // ---- index unpacking ----
 
 struct UnpackCase {
