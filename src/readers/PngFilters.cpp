@@ -45,25 +45,6 @@ void UnfilterBack(uint8_t Filter, uint8_t* r, const uint8_t* p, size_t n) {
   }
 }
 
-void UnfilterBackAny(uint8_t Filter, uint8_t* r, const uint8_t* p, size_t n, size_t bpp) {
-  const size_t lead = bpp < n ? bpp : n;
-  switch (Filter) {
-    case 1:
-      for (size_t i = bpp; i < n; ++i) r[i] = static_cast<uint8_t>(r[i] + r[i - bpp]);
-      break;
-    case 3:
-      for (size_t i = 0; i < lead; ++i) r[i] = static_cast<uint8_t>(r[i] + (p[i] >> 1));
-      for (size_t i = bpp; i < n; ++i) r[i] = static_cast<uint8_t>(r[i] + ((r[i - bpp] + p[i]) >> 1));
-      break;
-    case 4:
-      for (size_t i = 0; i < lead; ++i) r[i] = static_cast<uint8_t>(r[i] + p[i]);
-      for (size_t i = bpp; i < n; ++i) r[i] = static_cast<uint8_t>(r[i] + Paeth(r[i - bpp], p[i], p[i - bpp]));
-      break;
-    default:
-      break;
-  }
-}
-
 // The filters of 8-bit RGB: each pixel needs the one on its left, so the pixels go one
 // at a time, the three channels side by side in one register. A pixel is read
 // as the big-endian word that ends with it, whose low three bytes are then blue, green
@@ -189,7 +170,7 @@ void PngUnfilterRow(uint8_t Filter, std::span<uint8_t> Row, std::span<const uint
     case 4: UnfilterBack<4>(Filter, r, p, n); break;
     case 6: UnfilterBack<6>(Filter, r, p, n); break;
     case 8: UnfilterBack<8>(Filter, r, p, n); break;
-    default: UnfilterBackAny(Filter, r, p, n, static_cast<size_t>(Bpp)); break;
+    default: break;  // no pixel of the PNG standard has another size
   }
 }
 

@@ -7,7 +7,7 @@
 namespace colvarin {
 
 // Row and Prior are one row's bytes without the filter byte; Prior is all zero for
-// a pass's first row. Bpp is the filter's byte distance (bytes of one whole pixel, at least 1).
+// a pass's first row. Bpp is the filter's byte distance, the bytes of one whole pixel: 1, 2, 3, 4, 6 or 8.
 // Filter 0 and unknown filter types leave the row as it is.
 void PngUnfilterRow(uint8_t Filter, std::span<uint8_t> Row, std::span<const uint8_t> Prior, int Bpp);
 
