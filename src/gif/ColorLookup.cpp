@@ -45,17 +45,7 @@ TNearestColorLookup::TNearestColorLookup(const TPalette& Palette)
 
 int TNearestColorLookup::Search(int Key) {
   const int red = ((Key & 63) << 2) + 2, green = (((Key >> 6) & 63) << 2) + 2, blue = ((Key >> 12) << 2) + 2;
-  int best = 0;
-  int bestDistance = 0x7FFFFFFF;
-  for (int i = 0; i < ColorCount_; ++i) {
-    const TPaletteEntry& e = Entries_[static_cast<size_t>(i)];
-    const int dr = e.peRed - red, dg = e.peGreen - green, db = e.peBlue - blue;
-    const int d = dr * dr + dg * dg + db * db;
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = i;
-    }
-  }
+  const int best = NearestEntry(std::span(Entries_).first(static_cast<size_t>(ColorCount_)), red, green, blue);
   Cache_[static_cast<size_t>(Key)] = static_cast<int16_t>(best);
   return best;
 }

@@ -31,20 +31,25 @@ void TPalette::Resize(int Count) {
   Entries_.resize(static_cast<size_t>(std::clamp(Count, 0, kMaxPaletteEntries)));
 }
 
-int TPalette::NearestIndex(uint8_t R, uint8_t G, uint8_t B, int First) const {
-  int best = First;
+int NearestEntry(std::span<const TPaletteEntry> Entries, int R, int G, int B) {
+  int best = 0;
   int bestDistance = 0x7FFFFFFF;
-  for (int i = First; i < Count(); ++i) {
-    const TPaletteEntry& e = Entries_[static_cast<size_t>(i)];
+  for (size_t i = 0; i < Entries.size(); ++i) {
+    const TPaletteEntry& e = Entries[i];
     const int dr = e.peRed - R, dg = e.peGreen - G, db = e.peBlue - B;
     const int d = dr * dr + dg * dg + db * db;
     if (d < bestDistance) {
       bestDistance = d;
-      best = i;
+      best = static_cast<int>(i);
       if (d == 0) break;
     }
   }
   return best;
+}
+
+int TPalette::NearestIndex(uint8_t R, uint8_t G, uint8_t B, int First) const {
+  if (First >= Count()) return First;
+  return First + NearestEntry(std::span(Entries_).subspan(static_cast<size_t>(First)), R, G, B);
 }
 
 namespace {

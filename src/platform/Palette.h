@@ -55,6 +55,10 @@ private:
   std::vector<TPaletteEntry> Entries_;
 };
 
+// Index of the entry nearest to the colour by squared distance, the lowest index winning
+// ties; 0 when there is none.
+int NearestEntry(std::span<const TPaletteEntry> Entries, int R, int G, int B);
+
 using TPaletteHandle = std::unique_ptr<TPalette>;
 
 // The stock default palette: the ten low system colours then the ten high ones.
