@@ -53,17 +53,8 @@ void TTarga::ReadColorMap(TStream& Stream) {
   std::vector<uint8_t> map(static_cast<size_t>(Header_.ColorMapLength) * size);
   const auto got = static_cast<size_t>(std::max<int64_t>(0, Stream.Read(map.data(), static_cast<int64_t>(map.size())))) / size;
   const size_t kept = std::min<size_t>(got, kColorTableSize);
-  for (size_t i = 0; i < kept; ++i) {
-    const std::span<const uint8_t> e(&map[i * size], static_cast<size_t>(size));
-    TTargaColor& c = ColorTable_[i];
-    if (size == 2) {
-      const unsigned w = LoadLE16(e);
-      c = {static_cast<uint8_t>(((w >> 10) & 31) << 3), static_cast<uint8_t>(((w >> 5) & 31) << 3),
-           static_cast<uint8_t>((w & 31) << 3), 0};
-    } else {
-      c = {e[2], e[1], e[0], static_cast<uint8_t>(size == 4 ? e[3] : 0)};
-    }
-  }
+  for (size_t i = 0; i < kept; ++i)
+    ColorTable_[i] = TargaMapColor(std::span<const uint8_t>(&map[i * size], static_cast<size_t>(size)));
 }
 
 void TTarga::ConvertRow(const uint8_t* Source, size_t Bytes, int ScanLine) {

@@ -23,10 +23,6 @@ enum TTargaType : uint8_t {
   ttRLEBlackAndWhiteImage,
 };
 
-struct TTargaColor {
-  uint8_t Red = 0, Green = 0, Blue = 0, Alpha = 0;
-};
-
 class TTarga : public TGraphic {
 public:
   TTarga();

@@ -97,6 +97,15 @@ void EncodeTargaPackets(std::span<const uint8_t> Row, int BytesPerPixel, std::ve
   }
 }
 
+TTargaColor TargaMapColor(std::span<const uint8_t> Entry) {
+  if (Entry.size() == 2) {
+    const unsigned w = LoadLE16(Entry);
+    return {static_cast<uint8_t>(((w >> 10) & 31) << 3), static_cast<uint8_t>(((w >> 5) & 31) << 3),
+            static_cast<uint8_t>((w & 31) << 3), 0};
+  }
+  return {Entry[2], Entry[1], Entry[0], static_cast<uint8_t>(Entry.size() == 4 ? Entry[3] : 0)};
+}
+
 bool TargaSizeFitsStream(int Width, int Height, int ImageType, int64_t Available) {
   if (!BitmapFits(Width, Height, 32)) return false;
   // A file without image data is a blank picture whatever its length: the few bytes

@@ -30,6 +30,14 @@ struct TTargaHeader {
   void Write(TStream& Stream) const;
 };
 
+struct TTargaColor {
+  uint8_t Red = 0, Green = 0, Blue = 0, Alpha = 0;
+};
+
+// One colour-map entry of 2 bytes (five bits a channel, scaled by 8), 3 (blue, green, red)
+// or 4 (and alpha).
+TTargaColor TargaMapColor(std::span<const uint8_t> Entry);
+
 struct TTargaPacketResult {
   size_t Consumed = 0;  // compressed bytes of the packets used, cut packets whole
   size_t Produced = 0;  // bytes written to the destination

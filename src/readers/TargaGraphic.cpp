@@ -4,7 +4,6 @@
 #include <array>
 #include <vector>
 
-#include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "platform/StreamBudget.h"
 #include "readers/TargaFormat.h"
@@ -41,14 +40,8 @@ TPalette ReadPalette(TStream& Stream, const TTargaHeader& Header) {
   Stream.ReadBuffer(map.data(), static_cast<int64_t>(map.size()));
   const size_t kept = std::min<size_t>(Header.ColorMapLength, kMaxPaletteEntries);
   for (size_t i = 0; i < kept; ++i) {
-    const std::span<const uint8_t> e(&map[i * size], size);
-    if (size == 2) {
-      const unsigned w = LoadLE16(e);
-      entries.push_back({static_cast<uint8_t>(((w >> 10) & 31) * 8), static_cast<uint8_t>(((w >> 5) & 31) * 8),
-                         static_cast<uint8_t>((w & 31) * 8), 0});
-    } else {
-      entries.push_back({e[2], e[1], e[0], 0});
-    }
+    const TTargaColor c = TargaMapColor(std::span<const uint8_t>(&map[i * size], size));
+    entries.push_back({c.Red, c.Green, c.Blue, 0});
   }
   return TPalette(std::move(entries));
 }
