@@ -2,19 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "platform/Exceptions.h"
+#include "platform/OutOfMemory.h"
 
 namespace colvarin {
 
 TMaskBuilder::TMaskBuilder(int Width, int Height)
     : Width_(std::max(Width, 0)), Height_(std::max(Height, 0)), RowBytes_((Width_ + 15) / 16 * 2) {
-  try {
-    Bits_.assign(static_cast<size_t>(RowBytes_) * static_cast<size_t>(Height_), 0);
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory(SOutOfMemory);
-  }
+  TranslateOutOfMemory([&] { Bits_.assign(static_cast<size_t>(RowBytes_) * static_cast<size_t>(Height_), 0); });
 }
 
 std::unique_ptr<TBitmap> TMaskBuilder::MakeBitmap() const {

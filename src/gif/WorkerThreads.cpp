@@ -4,11 +4,11 @@
 #include <exception>
 #include <mutex>
 #include <system_error>
-#include <new>
 #include <thread>
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/OutOfMemory.h"
 
 namespace colvarin {
 
@@ -33,11 +33,7 @@ void RunSideBySide(int Count, const std::function<void(int Piece)>& Work) {
   if (Count > 0) run(0);
   for (std::thread& t : threads) t.join();
   if (!failure) return;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory(SOutOfMemory);
-  }
+  TranslateOutOfMemory([&] { std::rethrow_exception(failure); });
 }
 
 int PiecesFor(int64_t Pixels, int64_t MinPixels) {

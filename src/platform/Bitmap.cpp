@@ -285,10 +285,10 @@ void TBitmap::Assign(const TPersistent* Source) {
     PixelFormat_ = other->PixelFormat_;
     RowBytes_ = other->RowBytes_;
     try {
-      Bits_ = other->Bits_;
-    } catch (const std::bad_alloc&) {
+      TranslateOutOfMemory([&] { Bits_ = other->Bits_; });
+    } catch (const EOutOfMemory&) {
       FreeImage();
-      throw EOutOfMemory(SOutOfMemory);
+      throw;
     }
     Palette_ = other->Palette_;
     TransparentMode_ = other->TransparentMode_;

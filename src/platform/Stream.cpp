@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 
 #include "platform/Exceptions.h"
+#include "platform/OutOfMemory.h"
 
 namespace colvarin {
 
@@ -205,13 +205,11 @@ int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
   const int64_t end = Position_ + Count;
   if (end > static_cast<int64_t>(Data_.size())) {
-    try {
+    TranslateOutOfMemory([&] {
       if (static_cast<size_t>(end) > Data_.capacity())
         Data_.reserve(std::max(static_cast<size_t>(end), Data_.capacity() * 2));
       Data_.resize(static_cast<size_t>(end));
-    } catch (const std::bad_alloc&) {
-      throw EOutOfMemory(SOutOfMemory);
-    }
+    });
   }
   std::memcpy(Data_.data() + Position_, Buffer, static_cast<size_t>(Count));
   Position_ = end;
@@ -223,11 +221,7 @@ int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
 }
 
 void TMemoryStream::SetSize(int64_t NewSize) {
-  try {
-    Data_.resize(static_cast<size_t>(std::max<int64_t>(0, NewSize)));
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory(SOutOfMemory);
-  }
+  TranslateOutOfMemory([&] { Data_.resize(static_cast<size_t>(std::max<int64_t>(0, NewSize))); });
   Position_ = std::min(Position_, static_cast<int64_t>(Data_.size()));
 }
 
@@ -276,12 +270,7 @@ int64_t TSpanStream::Seek(int64_t Offset, TSeekOrigin Origin) {
 std::vector<uint8_t> ReadFileBytes(const std::string& FileName) {
   TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
   const int64_t size = file.Size();
-  std::vector<uint8_t> data;
-  try {
-    data.resize(static_cast<size_t>(size));
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory(SOutOfMemory);
-  }
+  std::vector<uint8_t> data = AllocateBytes(size);
   file.ReadBuffer(data.data(), size);
   return data;
 }
