@@ -3,6 +3,7 @@
 
 #include "ImageOracle.h"
 #include "platform/Bitmap.h"
+#include "support/ByteWriter.h"
 #include "support/TestSupport.h"
 
 using namespace colvarin;
@@ -14,14 +15,6 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
          (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
-}
 
 // A run-length file, 4 or 8 bits, 16 colours; Codes is the compressed stream as written.
 std::vector<uint8_t> RleFile(int Width, int Height, bool Rle4, std::vector<uint8_t> Codes) {
@@ -29,20 +22,20 @@ std::vector<uint8_t> RleFile(int Width, int Height, bool Rle4, std::vector<uint8
   Codes.resize(Codes.size() + 64, 0);
   std::vector<uint8_t> f = {'B', 'M'};
   const uint32_t offset = 14 + 40 + 16 * 4;
-  Put32(f, offset + static_cast<uint32_t>(Codes.size()));
-  Put32(f, 0);
-  Put32(f, offset);
-  Put32(f, 40);                                  // header size
-  Put32(f, static_cast<uint32_t>(Width));
-  Put32(f, static_cast<uint32_t>(Height));
-  Put16(f, 1);                                   // planes
-  Put16(f, Rle4 ? 4 : 8);                        // bit count
-  Put32(f, Rle4 ? 2 : 1);                        // BI_RLE4 / BI_RLE8
-  Put32(f, static_cast<uint32_t>(Codes.size()));  // image size
-  Put32(f, 0);
-  Put32(f, 0);
-  Put32(f, 16);  // colours used
-  Put32(f, 0);
+  PutLE32(f, offset + static_cast<uint32_t>(Codes.size()));
+  PutLE32(f, 0);
+  PutLE32(f, offset);
+  PutLE32(f, 40);                                  // header size
+  PutLE32(f, static_cast<uint32_t>(Width));
+  PutLE32(f, static_cast<uint32_t>(Height));
+  PutLE16(f, 1);                                   // planes
+  PutLE16(f, Rle4 ? 4 : 8);                        // bit count
+  PutLE32(f, Rle4 ? 2 : 1);                        // BI_RLE4 / BI_RLE8
+  PutLE32(f, static_cast<uint32_t>(Codes.size()));  // image size
+  PutLE32(f, 0);
+  PutLE32(f, 0);
+  PutLE32(f, 16);  // colours used
+  PutLE32(f, 0);
   for (int i = 0; i < 16; ++i) f.insert(f.end(), {uint8_t(i * 17), uint8_t(255 - i * 17), uint8_t(i * 9), 0});
   f.insert(f.end(), Codes.begin(), Codes.end());
   return f;

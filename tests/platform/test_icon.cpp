@@ -7,6 +7,7 @@
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 #include "platform/Icon.h"
+#include "support/ByteWriter.h"
 #include "support/TestSupport.h"
 
 using namespace colvarin;
@@ -14,14 +15,6 @@ using namespace colvarin::test;
 
 namespace {
 
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
-}
 
 // One image of an icon file. Pixel gives the index (indexed depths) or 0xAARRGGBB; Masked the AND bit.
 struct IconImageDesc {
@@ -35,12 +28,12 @@ struct IconImageDesc {
 
 std::vector<uint8_t> Dib(const IconImageDesc& s) {
   std::vector<uint8_t> d;
-  Put32(d, 40);                                  // header size
-  Put32(d, static_cast<uint32_t>(s.Width));      // width
-  Put32(d, static_cast<uint32_t>(s.Height * 2)); // height of colour image + mask
-  Put16(d, 1);                                   // planes
-  Put16(d, static_cast<uint32_t>(s.Bits));       // bit count
-  for (int i = 0; i < 6; ++i) Put32(d, 0);       // compression, size, resolution, colours used, important
+  PutLE32(d, 40);                                  // header size
+  PutLE32(d, static_cast<uint32_t>(s.Width));      // width
+  PutLE32(d, static_cast<uint32_t>(s.Height * 2)); // height of colour image + mask
+  PutLE16(d, 1);                                   // planes
+  PutLE16(d, static_cast<uint32_t>(s.Bits));       // bit count
+  for (int i = 0; i < 6; ++i) PutLE32(d, 0);       // compression, size, resolution, colours used, important
   if (s.Bits <= 8)
     for (int i = 0; i < (1 << s.Bits); ++i) {
       const TColor c = i < static_cast<int>(s.Palette.size()) ? s.Palette[static_cast<size_t>(i)] : 0;
@@ -69,16 +62,16 @@ std::vector<uint8_t> Dib(const IconImageDesc& s) {
 
 std::vector<uint8_t> IconFile(const std::vector<std::vector<uint8_t>>& Images) {
   std::vector<uint8_t> f;
-  Put16(f, 0);  // reserved
-  Put16(f, 1);  // type: icon
-  Put16(f, static_cast<uint32_t>(Images.size()));
+  PutLE16(f, 0);  // reserved
+  PutLE16(f, 1);  // type: icon
+  PutLE16(f, static_cast<uint32_t>(Images.size()));
   uint32_t offset = 6 + 16 * static_cast<uint32_t>(Images.size());
   for (const auto& image : Images) {
     f.insert(f.end(), {0, 0, 0, 0});  // width, height, colours, reserved: readers use the DIB's own
-    Put16(f, 1);                      // planes
-    Put16(f, 0);                      // bit count
-    Put32(f, static_cast<uint32_t>(image.size()));
-    Put32(f, offset);
+    PutLE16(f, 1);                      // planes
+    PutLE16(f, 0);                      // bit count
+    PutLE32(f, static_cast<uint32_t>(image.size()));
+    PutLE32(f, offset);
     offset += static_cast<uint32_t>(image.size());
   }
   for (const auto& image : Images) f.insert(f.end(), image.begin(), image.end());

@@ -46,13 +46,6 @@ struct CaseName {
   }
 };
 
-// Byte-order writers for building files field by field.
-inline void PutLE16(Bytes& Out, unsigned V) { Out.insert(Out.end(), {uint8_t(V), uint8_t(V >> 8)}); }
-inline void PutBE16(Bytes& Out, unsigned V) { Out.insert(Out.end(), {uint8_t(V >> 8), uint8_t(V)}); }
-inline void PutBE32Value(Bytes& Out, uint32_t V) {
-  Out.insert(Out.end(), {uint8_t(V >> 24), uint8_t(V >> 16), uint8_t(V >> 8), uint8_t(V)});
-}
-inline void Append(Bytes& Out, const Bytes& More) { Out.insert(Out.end(), More.begin(), More.end()); }
 // The file without its last Count bytes.
 inline Bytes Cut(Bytes File, size_t Count) {
   File.resize(File.size() - std::min(Count, File.size()));

@@ -10,15 +10,11 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Stream.h"
+#include "support/ByteWriter.h"
 #include "support/TestSupport.h"
 
 namespace colvarin::test {
 
-using Bytes = std::vector<uint8_t>;
-
-inline void PutBE32(Bytes& Out, uint32_t V) {
-  for (int s = 24; s >= 0; s -= 8) Out.push_back(static_cast<uint8_t>(V >> s));
-}
 
 // A PNG file put together chunk by chunk; CRCs come from zlib.
 class PngBuilder {

@@ -7,26 +7,23 @@
 #include "platform/Bitmap.h"
 #include "platform/Icon.h"
 #include "readers/ReaderRegistration.h"
+#include "support/ByteWriter.h"
 #include "support/TestSupport.h"
 
 namespace colvarin {
 namespace {
 
-void PutLE(std::vector<uint8_t>& Out, uint32_t Value, int Bytes) {
-  for (int i = 0; i < Bytes; ++i) Out.push_back(static_cast<uint8_t>(Value >> (8 * i)));
-}
-
 // A 16 x 16 green entry stored as a 32-bit bitmap: its header, the colour rows
 // bottom up and an AND mask of 16 rows of 4 bytes.
 std::vector<uint8_t> SmallBitmapEntry() {
   std::vector<uint8_t> dib;
-  PutLE(dib, 40, 4);
-  PutLE(dib, 16, 4);
-  PutLE(dib, 32, 4);  // twice the height: colour and mask
-  PutLE(dib, 1, 2);
-  PutLE(dib, 32, 2);
-  for (int i = 0; i < 6; ++i) PutLE(dib, 0, 4);
-  for (int i = 0; i < 16 * 16; ++i) PutLE(dib, 0xFF008000, 4);
+  test::PutLE32(dib, 40);
+  test::PutLE32(dib, 16);
+  test::PutLE32(dib, 32);  // twice the height: colour and mask
+  test::PutLE16(dib, 1);
+  test::PutLE16(dib, 32);
+  for (int i = 0; i < 6; ++i) test::PutLE32(dib, 0);
+  for (int i = 0; i < 16 * 16; ++i) test::PutLE32(dib, 0xFF008000);
   dib.insert(dib.end(), 16 * 4, 0);
   return dib;
 }
@@ -35,19 +32,19 @@ std::vector<uint8_t> SmallBitmapEntry() {
 // 256 x 256 entry is a PNG, as the icon format allows.
 std::vector<uint8_t> IconOf(const std::vector<uint8_t>& Small, const std::vector<uint8_t>& Png) {
   std::vector<uint8_t> ico;
-  PutLE(ico, 0, 2);
-  PutLE(ico, 1, 2);
-  PutLE(ico, 2, 2);
+  test::PutLE16(ico, 0);
+  test::PutLE16(ico, 1);
+  test::PutLE16(ico, 2);
   const uint32_t first = 6 + 2 * 16;
   const auto entry = [&](int Size, uint32_t Bytes, uint32_t Offset) {
     ico.push_back(static_cast<uint8_t>(Size));  // 0 stands for 256
     ico.push_back(static_cast<uint8_t>(Size));
     ico.push_back(0);
     ico.push_back(0);
-    PutLE(ico, 1, 2);
-    PutLE(ico, 32, 2);
-    PutLE(ico, Bytes, 4);
-    PutLE(ico, Offset, 4);
+    test::PutLE16(ico, 1);
+    test::PutLE16(ico, 32);
+    test::PutLE32(ico, Bytes);
+    test::PutLE32(ico, Offset);
   };
   entry(16, static_cast<uint32_t>(Small.size()), first);
   entry(0, static_cast<uint32_t>(Png.size()), first + static_cast<uint32_t>(Small.size()));

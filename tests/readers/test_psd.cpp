@@ -26,14 +26,14 @@ Bytes PsdFile(const PsdLayout& L, const Bytes& Payload) {
   PutBE16(f, 1);                 // version
   f.resize(f.size() + 6, 0);     // reserved
   PutBE16(f, L.Channels);
-  PutBE32Value(f, L.Height);
-  PutBE32Value(f, L.Width);
+  PutBE32(f, L.Height);
+  PutBE32(f, L.Width);
   PutBE16(f, L.Depth);
   PutBE16(f, L.Mode);
-  PutBE32Value(f, static_cast<uint32_t>(L.ModeData.size()));
+  PutBE32(f, static_cast<uint32_t>(L.ModeData.size()));
   Append(f, L.ModeData);
-  PutBE32Value(f, 0);            // image resources
-  PutBE32Value(f, 0);            // layer and mask information
+  PutBE32(f, 0);            // image resources
+  PutBE32(f, 0);            // layer and mask information
   PutBE16(f, L.Compression);
   Append(f, Payload);
   return f;
@@ -225,7 +225,7 @@ const char* const kReadError = "EReadError: Erreur de lecture du flux";
 Bytes ModeDataPastTheEnd() {
   Bytes f = PsdFile({.Channels = 1, .Mode = 1}, {});
   f.resize(26);
-  PutBE32Value(f, 1000);
+  PutBE32(f, 1000);
   return f;
 }
 

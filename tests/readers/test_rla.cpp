@@ -36,7 +36,7 @@ Bytes RlaFile(const RlaLayout& L, const std::vector<std::vector<Bytes>>& Rows) {
   Bytes offsets, body;
   uint32_t at = 740 + 4 * static_cast<uint32_t>(Rows.size());
   for (const auto& row : Rows) {
-    PutBE32Value(offsets, at);
+    PutBE32(offsets, at);
     for (const Bytes& packets : row) {
       PutBE16(body, static_cast<unsigned>(packets.size()));
       Append(body, packets);

@@ -99,8 +99,8 @@ Bytes RunLengthBody(const std::vector<Bytes>& Rows) {
   Bytes offsets, lengths, data;
   uint32_t at = 512 + 8 * static_cast<uint32_t>(Rows.size());
   for (const Bytes& r : Rows) {
-    PutBE32Value(offsets, at);
-    PutBE32Value(lengths, static_cast<uint32_t>(r.size()));
+    PutBE32(offsets, at);
+    PutBE32(lengths, static_cast<uint32_t>(r.size()));
     Append(data, r);
     at += static_cast<uint32_t>(r.size());
   }
