@@ -56,9 +56,6 @@ std::vector<int> RowOrder(int Height, bool Interlaced) {
   return order;
 }
 
-}  // namespace
-
-namespace {
 
 // The headers up to the first frame's descriptor and colour table.
 struct TFirstFrame {

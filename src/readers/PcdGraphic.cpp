@@ -69,9 +69,6 @@ void ConvertRow(const uint8_t* Y, const uint8_t* C1, const uint8_t* C2, int Widt
   }
 }
 
-}  // namespace
-
-namespace {
 
 // The orientation from the file's overview header, after its signature is checked.
 int ReadOrientation(TStream& Stream, int64_t Base) {

@@ -94,9 +94,6 @@ std::vector<uint8_t> ScaleTable(int64_t MaxValue) {
   return table;
 }
 
-}  // namespace
-
-namespace {
 
 struct TPPMHeader {
   int Type = 0;

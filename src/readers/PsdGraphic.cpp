@@ -92,9 +92,6 @@ void HighBytes(std::span<const uint8_t> Samples, std::span<uint8_t> Out) {
   for (size_t i = 0; i < Out.size(); ++i) Out[i] = Samples[2 * i];
 }
 
-}  // namespace
-
-namespace {
 
 TPSDHeader ReadHeader(TStream& Stream) {
   std::array<uint8_t, TPSDHeader::kSize> raw;

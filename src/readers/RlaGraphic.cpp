@@ -18,9 +18,6 @@ namespace {
 // A repeat packet of two bytes gives up to 128 of them.
 constexpr TExpansion kRLAExpansion{64, 1};
 
-}  // namespace
-
-namespace {
 
 TRLAHeader ReadHeader(TStream& Stream) {
   std::array<uint8_t, TRLAHeader::kSize> raw;

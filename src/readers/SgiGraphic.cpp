@@ -29,9 +29,6 @@ std::vector<uint32_t> ReadTable(TStream& Stream, size_t Count) {
   return table;
 }
 
-}  // namespace
-
-namespace {
 
 TSGIHeader ReadHeader(TStream& Stream) {
   std::array<uint8_t, TSGIHeader::kSize> raw;
