@@ -27,6 +27,8 @@ inline constexpr const char* kAboutFeatures[] = {
     "Presse-papiers et impression",
     "Informations sur l' image et son fichier",
     "Conversion de répertoires entiers",
+    "Glisser-déposer, raccourcis clavier et fichiers récents",
+    "Lecture et conversion sans figer la fenêtre",
     "Conversion en ligne de commande : colvarin-convert",
 };
 
