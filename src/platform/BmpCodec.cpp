@@ -18,7 +18,6 @@ namespace colvarin {
 namespace {
 
 constexpr uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6;
-constexpr int kMaxDimension = 0x7FFF'FFFF;
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic(SInvalidBitmap); }
 
@@ -223,7 +222,7 @@ void ReadPixels(TStream& Stream, const DibHeader& h, TBitmap& Bitmap, int64_t En
 // The header with every check that needs no pixel.
 DibHeader ReadCheckedHeader(TStream& Stream) {
   DibHeader h = ReadHeader(Stream);
-  if (h.Width <= 0 || h.Height <= 0 || h.Width > kMaxDimension) Invalid();
+  if (h.Width <= 0 || h.Height <= 0) Invalid();
   if (h.CoreTable && (h.BitCount != 1 && h.BitCount != 4 && h.BitCount != 8 && h.BitCount != 24)) Invalid();
   if ((h.Compression == BI_RLE8 || h.Compression == BI_RLE4) && h.TopDown) Invalid();
   TargetFormat(h);

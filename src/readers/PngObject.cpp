@@ -80,7 +80,8 @@ std::optional<TPictureDimensions> TPNGObject::ReadDimensions(TStream& Stream) {
   if (LoadBE32(bytes, 8) < 13) throw EPngInvalidIHDR(EPngInvalidIHDRText);
   const uint32_t width = LoadBE32(bytes, 16), height = LoadBE32(bytes, 20);
   // Sizes a picture cannot have; the reader's limit of 65535 is its own, so it is reported.
-  if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) throw EPngInvalidIHDR(EPngInvalidIHDRText);
+  if (width == 0 || height == 0) throw EPngInvalidIHDR(EPngInvalidIHDRText);
+  if (width > INT32_MAX || height > INT32_MAX) throw EPNGSizeExceeds(EPNGSizeExceedsText);
   return TPictureDimensions{static_cast<int>(width), static_cast<int>(height)};
 }
 

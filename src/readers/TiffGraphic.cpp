@@ -1,11 +1,13 @@
 #include "readers/TiffGraphic.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/IndexUnpack.h"
+#include "platform/LoadBudget.h"
 #include "platform/OutOfMemory.h"
 #include "platform/StreamBudget.h"
 #include "readers/TiffDirectory.h"
@@ -126,7 +128,8 @@ std::optional<TPictureDimensions> TTIFFGraphic::ReadDimensions(TStream& Stream) 
   directory.Read(Stream);
   const int64_t width = directory.Value(ttImageWidth, 0);
   const int64_t height = directory.Value(ttImageLength, 0);
-  if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) throw Exception(STIFFInvalid);
+  if (width == 0 || height == 0) throw Exception(STIFFInvalid);
+  if (width > INT32_MAX || height > INT32_MAX) PictureTooLarge(width, height);
   return TPictureDimensions{static_cast<int>(width), static_cast<int>(height)};
 }
 

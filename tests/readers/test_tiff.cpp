@@ -245,6 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"version_not_42",
                     [] { return TiffBuilder().Version(43).Picture(1, 1, 1, 8, 1).Strips({{0}}).Build(); },
                     "Exception", STIFFInvalid},
+        // one bit a pixel keeps the row under the bitmap cap, but no bitmap has such a width
+        RefusalCase{"width_past_int",
+                    [] { return TiffBuilder().Picture(4294967295u, 1, 1, 1, 1).Strips({{0}}).Build(); },
+                    "EOutOfMemory", "Image trop grande (4294967295 x 1)"},
         RefusalCase{"width_absent",
                     [] { return TiffBuilder().Tag(ttImageLength, tyShort, {1}).Strips({{0}}).Build(); },
                     "Exception", STIFFInvalid},
