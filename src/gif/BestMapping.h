@@ -39,8 +39,8 @@ public:
   uint8_t Nearest(int Red, int Green, int Blue) {
     // Dithered pixels come back to the same colours often: the last answer for a
     // colour is kept in a small table by a hash of the colour.
-    const uint32_t colour = static_cast<uint32_t>(Red | (Green << 8) | (Blue << 16));
-    uint32_t& recent = Recent_[(colour * 2654435761u) >> (32 - kRecentBits)];
+    const uint64_t colour = static_cast<uint64_t>(Red | (Green << 8) | (Blue << 16));
+    uint64_t& recent = Recent_[(static_cast<uint32_t>(colour) * 2654435761u) >> (32 - kRecentBits)];
     if ((recent >> 8) == colour + 1) return static_cast<uint8_t>(recent);
     const uint8_t index = Search(Red, Green, Blue);
     recent = (colour + 1) << 8 | index;
@@ -88,7 +88,7 @@ private:
   std::vector<TCell> Cells_;
   std::vector<uint32_t> Candidates_;
   // The colour plus one shifted left by 8, or its index; 0 for none.
-  std::vector<uint32_t> Recent_ = std::vector<uint32_t>(size_t{1} << kRecentBits);
+  std::vector<uint64_t> Recent_ = std::vector<uint64_t>(size_t{1} << kRecentBits);
 };
 
 // Bitmap (converted to 24 bits in place) as a new 8-bit bitmap whose colour table is
