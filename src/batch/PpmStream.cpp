@@ -23,6 +23,14 @@ void TPpmStream::Fill() {
   End_ = static_cast<size_t>(Stream_.Read(Buffer_.data(), static_cast<int64_t>(Buffer_.size())));
 }
 
+std::optional<int64_t> TPpmStream::Available() {
+  try {
+    return Stream_.Size() - Stream_.Position() + static_cast<int64_t>(End_ - Begin_);
+  } catch (const EStreamError&) {
+    return std::nullopt;
+  }
+}
+
 int TPpmStream::Peek() {
   if (Begin_ == End_) Fill();
   return Begin_ == End_ ? -1 : Buffer_[Begin_];
@@ -140,6 +148,11 @@ std::unique_ptr<TBitmap> TPpmStream::Next() {
   if (static_cast<int64_t>(h.Width) * h.Height * 3 > kMaxBitmapBytes)
     throw EOutOfMemory("picture " + std::to_string(Count_ + 1) + " of the stream is too large: " +
                        std::to_string(h.Width) + " x " + std::to_string(h.Height));
+  // A stream that can tell what it holds must hold the picture before it is paid for;
+  // a pipe cannot tell, and its pictures cost memory only as their rows arrive.
+  if (const std::optional<int64_t> left = Available(); left && *left < static_cast<int64_t>(rowBytes) * h.Height)
+    Fail("cut short at row " + std::to_string(*left / static_cast<int64_t>(rowBytes) + 1) + " of " +
+         std::to_string(h.Height));
   // Samples scaled from the maximum value to 0..255, rounded.
   std::vector<uint8_t> level(static_cast<size_t>(h.MaxValue) + 1);
   for (int v = 0; v <= h.MaxValue; ++v) level[static_cast<size_t>(v)] = static_cast<uint8_t>((v * 255 + h.MaxValue / 2) / h.MaxValue);

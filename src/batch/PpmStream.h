@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,8 @@ private:
     int Width = 0, Height = 0, Depth = 0, MaxValue = 0;
   };
   int Peek();
+  // The bytes left, buffered ones included, when the stream can tell.
+  std::optional<int64_t> Available();
   int Get();
   void Fill();
   int64_t ReadRaw(uint8_t* Out, int64_t Count);
