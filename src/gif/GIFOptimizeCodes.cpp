@@ -80,10 +80,14 @@ int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choi
     const uint16_t c = Choices[i];
     const int own = c & kIndexMask;
     int pixel = -1, code = 0;
-    if (own != kNoIndex && (code = table.Find(prefix, own)) != 0) {
-      pixel = own;
-    } else if ((c & kMayBeTransparent) && t >= 0 && (code = table.Find(prefix, t)) != 0) {
-      pixel = t;
+    // A pixel that may be transparent or its own colour takes whichever extends the
+    // string, in the order the plan gives.
+    const bool free = (c & kMayBeTransparent) != 0 && t >= 0;
+    const int first = free && !Plan.OwnFirst ? t : own, second = free && !Plan.OwnFirst ? own : (free ? t : kNoIndex);
+    if (first != kNoIndex && (code = table.Find(prefix, first)) != 0) {
+      pixel = first;
+    } else if (second != kNoIndex && (code = table.Find(prefix, second)) != 0) {
+      pixel = second;
     } else if (lossy && HasColour(Plan.Targets[i]) &&
                (code = children->Nearest(prefix, Plan.Targets[i], Plan.Bound, Plan.Palette, t, pixel)) != 0) {
       // pixel set by the search

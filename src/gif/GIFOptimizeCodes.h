@@ -27,6 +27,8 @@ struct TCodePlan {
   std::span<const uint32_t> Targets;
   // The largest ColourDistance a lossy substitution may have; 0: lossless.
   int Bound = 0;
+  // Where a pixel may be transparent or its own colour, which one a string tries first.
+  bool OwnFirst = false;
 };
 
 // Weighted squared distance of two colours, green counting most.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -148,6 +149,9 @@ private:
   TRect PendingRect_{};
 };
 
+// Runs of fewer repeating pixels than this are also tried drawn in their colour.
+constexpr size_t kShortRun = 8;
+
 // A frame of the result, before it becomes a frame of the picture.
 struct TOutFrame {
   TRect Rect{};
@@ -190,7 +194,8 @@ private:
   }
   // The rectangle of the pixels of Target that Base does not show; false when Base
   // shows something where Target shows nothing (no frame can take it away).
-  bool Changes(const TScreen& Target, const TScreen& Base, TRect& Rect) const;
+  // Pixels inside Emptied count as showing nothing (the previous frame restored to the background).
+  bool Changes(const TScreen& Target, const TScreen& Base, TRect& Rect, const TRect& Emptied = {}) const;
   TOutFrame Build(const TScreen& Target, const TScreen& Base, const TRect& Rect, int Delay) const;
   bool PlainFits(TGIFSubImage& Frame, const TScreen& Target, const TScreen& Base, const TRect& Changed) const;
   int64_t PlainBytes(TGIFSubImage& Frame) const;
@@ -211,17 +216,25 @@ private:
   std::vector<uint32_t> Global_;
   TColourSet GlobalIndex_;
   mutable TCodePlanner Planner_;
+  // Work rows of Build, kept from one frame to the next.
+  mutable std::vector<uint32_t> Targets_;
+  mutable std::vector<uint8_t> Free_, Out_;
+  mutable std::vector<uint16_t> Choices_;
   mutable std::unordered_map<const TGIFSubImage*, int64_t> PlainData_;
 };
 
-bool TScreenOptimizer::Changes(const TScreen& Target, const TScreen& Base, TRect& Rect) const {
+bool TScreenOptimizer::Changes(const TScreen& Target, const TScreen& Base, TRect& Rect, const TRect& Emptied) const {
   int left = Width_, right = -1, top = Height_, bottom = -1;
+  const size_t rowBytes = static_cast<size_t>(Width_) * sizeof(uint32_t);
   for (int y = 0; y < Height_; ++y) {
     const uint32_t* s = Target.data() + static_cast<size_t>(y) * Width_;
     const uint32_t* b = Base.data() + static_cast<size_t>(y) * Width_;
+    const bool emptied = y >= Emptied.Top && y < Emptied.Bottom && Emptied.Right > Emptied.Left;
+    if (!emptied && Bound_ == 0 && std::memcmp(s, b, rowBytes) == 0) continue;
     int first = -1, last = -1;
     for (int x = 0; x < Width_; ++x) {
-      if (Same(s[x], b[x])) continue;
+      const uint32_t below = emptied && x >= Emptied.Left && x < Emptied.Right ? kNone : b[x];
+      if (Same(s[x], below)) continue;
       if (s[x] == kNone) return false;
       if (first < 0) first = x;
       last = x;
@@ -239,11 +252,12 @@ bool TScreenOptimizer::Changes(const TScreen& Target, const TScreen& Base, TRect
 TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, const TRect& Rect, int Delay) const {
   const int w = Rect.Right - Rect.Left, h = Rect.Bottom - Rect.Top;
   const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
-  std::vector<uint32_t> targets(n);
-  std::vector<uint8_t> free(n);
-  bool anyNone = false, anyFree = false;
-  TColourSet all, must;
-  bool allFit = true, mustFit = true;
+  std::vector<uint32_t>& targets = Targets_;
+  std::vector<uint8_t>& free = Free_;
+  targets.resize(n);
+  free.resize(n);
+  bool anyNone = false, anyFree = false, allFit = true;
+  TColourSet all;
   for (int y = 0; y < h; ++y) {
     const size_t offset = static_cast<size_t>(Rect.Top + y) * Width_ + Rect.Left;
     for (int x = 0; x < w; ++x) {
@@ -252,21 +266,21 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
       targets[i] = s;
       free[i] = Same(s, Base[offset + x]);
       anyFree |= free[i] != 0;
-      if (s == kNone) {
+      if (s == kNone)
         anyNone = true;
-        continue;
-      }
-      if (allFit && all.Add(s) < 0) allFit = false;
-      if (!free[i] && mustFit && must.Add(s) < 0) mustFit = false;
+      else if (allFit && all.Add(s) < 0)
+        allFit = false;
     }
   }
   TOutFrame best;
   best.Rect = Rect;
   best.Delay = Delay;
   best.Bytes = -1;
-  std::vector<uint16_t> choices(n);
-  std::vector<uint8_t> out(n);
-  auto consider = [&](const std::vector<uint32_t>& Palette, const TColourSet& Index, bool Local, int T) {
+  std::vector<uint16_t>& choices = Choices_;
+  choices.resize(n);
+  Out_.resize(n);
+  // The choices of every pixel for a palette; answers the highest index they name.
+  auto choose = [&](const TColourSet& Index, int T) {
     int highest = T;
     for (size_t i = 0; i < n; ++i) {
       const uint32_t s = targets[i];
@@ -274,56 +288,77 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
       highest = std::max(highest, own);
       choices[i] = static_cast<uint16_t>((own < 0 ? kNoIndex : own) | (T >= 0 && free[i] ? kMayBeTransparent : 0));
     }
+    return highest;
+  };
+  auto consider = [&](const std::vector<uint32_t>& Palette, bool Local, int T, int Highest, bool OwnFirst) {
     const int tableBits = Local ? BitsFor(static_cast<int>(Palette.size())) : 0;
-    const int codeSize = std::max(2, Local ? tableBits : BitsFor(highest + 1));
     TCodePlan plan;
-    plan.CodeSize = codeSize;
+    plan.CodeSize = std::max(2, Local ? tableBits : BitsFor(Highest + 1));
     plan.Transparent = T;
     plan.Palette = Palette;
     plan.Targets = targets;
     plan.Bound = Bound_;
-    const int64_t data = Planner_.Plan(plan, choices, out);
+    plan.OwnFirst = OwnFirst;
+    const int64_t data = Planner_.Plan(plan, choices, Out_);
     const int64_t bytes = data + (Local ? 3 << tableBits : 0) + Overhead(T >= 0);
     if (best.Bytes >= 0 && bytes >= best.Bytes) return;
     best.Bytes = bytes;
     best.DataBytes = data;
-    best.Pixels.swap(out);
-    out.resize(n);
+    best.Pixels.assign(Out_.begin(), Out_.end());
     best.Local = Local ? Palette : std::vector<uint32_t>();
     best.Transparent = T;
-    best.CodeSize = codeSize;
+    best.CodeSize = plan.CodeSize;
   };
+  const bool globalHasAll = !Global_.empty() && std::all_of(all.Colours().begin(), all.Colours().end(),
+                                                            [&](uint32_t C) { return GlobalIndex_.Find(C) >= 0; });
   // Opaque: every pixel its own colour.
   if (!anyNone && allFit) {
-    consider(all.Colours(), all, true, -1);
-    if (!Global_.empty() && std::all_of(all.Colours().begin(), all.Colours().end(),
-                                        [&](uint32_t C) { return GlobalIndex_.Find(C) >= 0; }))
-      consider(Global_, GlobalIndex_, false, -1);
+    consider(all.Colours(), true, -1, choose(all, -1), false);
+    if (globalHasAll) consider(Global_, false, -1, choose(GlobalIndex_, -1), false);
   }
-  // Transparent where the pixel repeats what is below, or its own colour where
-  // that makes a longer string.
-  if (anyFree && mustFit && must.Count() < 256) {
+  if (!anyFree) return best;
+  // Transparent where the pixel repeats what is below, or its own colour where that
+  // makes a longer string; then the same with short runs of repeats drawn in their
+  // colour, so that the strings of what is drawn around them go on.
+  for (const bool shortRunsDrawn : {false, true}) {
+    if (shortRunsDrawn) {
+      for (size_t i = 0; i < n;) {
+        if (!free[i]) {
+          ++i;
+          continue;
+        }
+        size_t j = i;
+        while (j < n && free[j]) ++j;
+        if (j - i < kShortRun)
+          for (size_t q = i; q < j; ++q) free[q] = targets[q] == kNone;
+        i = j;
+      }
+    }
+    TColourSet must;
+    bool mustFit = true;
+    for (size_t i = 0; i < n && mustFit; ++i)
+      if (!free[i]) mustFit = must.Add(targets[i]) >= 0;
+    if (!mustFit || must.Count() >= 256) continue;
     std::vector<uint32_t> palette = must.Colours();
-    TColourSet index = must;
     // The transparent entry's colour is never shown; black, as a viewer would guess.
     palette.push_back(0);
-    consider(palette, index, true, static_cast<int>(palette.size()) - 1);
-    if (!Global_.empty()) {
-      // The transparent index is one the frame draws no colour with; a pixel that
-      // repeats what is below may still take its own colour's index.
-      std::vector<uint8_t> used(Global_.size());
-      bool inGlobal = true;
-      for (uint32_t c : must.Colours()) {
-        const int g = GlobalIndex_.Find(c);
-        if (g < 0) {
-          inGlobal = false;
-          break;
-        }
-        used[static_cast<size_t>(g)] = 1;
-      }
-      const auto spare = std::find(used.begin(), used.end(), 0);
-      if (inGlobal && spare != used.end()) consider(Global_, GlobalIndex_, false, static_cast<int>(spare - used.begin()));
-    }
+    const int t = static_cast<int>(palette.size()) - 1;
+    const int highest = choose(must, t);
+    consider(palette, true, t, highest, false);
+    if (!shortRunsDrawn) consider(palette, true, t, highest, true);
+    if (!globalHasAll && !std::all_of(must.Colours().begin(), must.Colours().end(),
+                                      [&](uint32_t C) { return GlobalIndex_.Find(C) >= 0; }))
+      continue;
+    // On the global table the transparent index is one no drawn pixel needs; a pixel
+    // that repeats what is below may still take its own colour's index.
+    std::vector<uint8_t> used(Global_.size());
+    for (uint32_t c : must.Colours()) used[static_cast<size_t>(GlobalIndex_.Find(c))] = 1;
+    const auto spare = std::find(used.begin(), used.end(), 0);
+    if (spare == used.end()) continue;
+    const int g = static_cast<int>(spare - used.begin());
+    const int globalHighest = choose(GlobalIndex_, g);
+    consider(Global_, false, g, globalHighest, false);
+    if (!shortRunsDrawn) consider(Global_, false, g, globalHighest, true);
   }
   return best;
 }
@@ -434,9 +469,9 @@ std::vector<TOutFrame> TScreenOptimizer::Run() {
     options.push_back({dsRestorePrevious, {}, {}, false});
     options[1].Valid = Changes(target, base, options[1].Changed);
     const TRect lastRect = last.Plain ? ShownRect(*last.Plain, Width_, Height_) : last.Rect;
-    TScreen cleared = Cleared(shown, lastRect);
+    TRect emptied = lastRect;
     options.push_back({dsRestoreBackground, {}, {}, false});
-    options[2].Valid = Changes(target, cleared, options[2].Changed);
+    options[2].Valid = Changes(target, shown, options[2].Changed, emptied);
     if (!options[0].Valid && !options[1].Valid && !options[2].Valid) {
       // Something shown must go that no disposal takes away: the previous frame grows
       // over it and is restored to the background.
@@ -455,8 +490,8 @@ std::vector<TOutFrame> TScreenOptimizer::Run() {
       again.Disposal = lastDisposal;
       last = std::move(again);
       Show(last, base, shown);
-      cleared = Cleared(shown, grown);
-      options[2].Valid = Changes(target, cleared, options[2].Changed);
+      emptied = grown;
+      options[2].Valid = Changes(target, shown, options[2].Changed, emptied);
       if (!options[2].Valid) return {};
       options[0].Valid = options[1].Valid = false;
     }
@@ -475,7 +510,11 @@ std::vector<TOutFrame> TScreenOptimizer::Run() {
     Option& option = options[static_cast<size_t>(chosen)];
     const TScreen* on = &shown;
     if (option.Disposal == dsRestorePrevious) on = &base;
-    if (option.Disposal == dsRestoreBackground) on = &cleared;
+    TScreen cleared;
+    if (option.Disposal == dsRestoreBackground) {
+      cleared = Cleared(shown, emptied);
+      on = &cleared;
+    }
     TRect changed = option.Changed;
     if (changed.Right <= changed.Left) changed = {0, 0, 1, 1};
     TOutFrame frame = Build(target, *on, changed, delay);
