@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -149,6 +151,19 @@ private:
   TRect PendingRect_{};
 };
 
+// One way of making a frame: a palette, the choices of its pixels and, once planned,
+// the indexes chosen and the bytes of the image data.
+struct TPlanJob {
+  std::vector<uint32_t> Palette;
+  bool Local = false;
+  int T = -1;
+  int CodeSize = 2;
+  bool OwnFirst = false;
+  std::vector<uint16_t> Choices;
+  std::vector<uint8_t> Out;
+  int64_t Data = 0;
+};
+
 // Runs of fewer repeating pixels than this are also tried drawn in their colour.
 constexpr size_t kShortRun = 8;
 
@@ -197,8 +212,11 @@ private:
   // Pixels inside Emptied count as showing nothing (the previous frame restored to the background).
   bool Changes(const TScreen& Target, const TScreen& Base, TRect& Rect, const TRect& Emptied = {}) const;
   TOutFrame Build(const TScreen& Target, const TScreen& Base, const TRect& Rect, int Delay) const;
+  // Plans every job, side by side, and makes Frame of the smallest.
+  TOutFrame Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame) const;
   bool PlainFits(TGIFSubImage& Frame, const TScreen& Target, const TScreen& Base, const TRect& Changed) const;
   int64_t PlainBytes(TGIFSubImage& Frame) const;
+  int64_t CountPlainData(TGIFSubImage& Frame) const;
   // The image descriptor, and the control block an animation's frames carry.
   int64_t Overhead(bool Transparent) const { return 10 + (Several_ || Transparent ? 8 : 0); }
   void Show(const TOutFrame& Frame, const TScreen& Base, TScreen& Shown) const;
@@ -216,6 +234,7 @@ private:
   std::vector<uint32_t> Global_;
   TColourSet GlobalIndex_;
   mutable TCodePlanner Planner_;
+  mutable std::vector<std::unique_ptr<TCodePlanner>> Planners_;
   // Work rows of Build, kept from one frame to the next.
   mutable std::vector<uint32_t> Targets_;
   mutable std::vector<uint8_t> Free_, Out_;
@@ -276,47 +295,39 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
   best.Rect = Rect;
   best.Delay = Delay;
   best.Bytes = -1;
-  std::vector<uint16_t>& choices = Choices_;
-  choices.resize(n);
-  Out_.resize(n);
-  // The choices of every pixel for a palette; answers the highest index they name.
-  auto choose = [&](const TColourSet& Index, int T) {
+  std::vector<TPlanJob> jobs;
+  // A job with the choices of every pixel for a palette.
+  auto add = [&](const std::vector<uint32_t>& Palette, const TColourSet& Index, bool Local, int T, bool OwnFirst) {
+    TPlanJob job;
+    job.Palette = Palette;
+    job.Local = Local;
+    job.T = T;
+    job.OwnFirst = OwnFirst;
+    job.Choices.resize(n);
     int highest = T;
     for (size_t i = 0; i < n; ++i) {
       const uint32_t s = targets[i];
       const int own = s == kNone ? -1 : Index.Find(s);
       highest = std::max(highest, own);
-      choices[i] = static_cast<uint16_t>((own < 0 ? kNoIndex : own) | (T >= 0 && free[i] ? kMayBeTransparent : 0));
+      job.Choices[i] = static_cast<uint16_t>((own < 0 ? kNoIndex : own) | (T >= 0 && free[i] ? kMayBeTransparent : 0));
     }
-    return highest;
+    job.CodeSize = std::max(2, BitsFor((Local ? static_cast<int>(Palette.size()) - 1 : highest) + 1));
+    jobs.push_back(std::move(job));
   };
-  auto consider = [&](const std::vector<uint32_t>& Palette, bool Local, int T, int Highest, bool OwnFirst) {
-    const int tableBits = Local ? BitsFor(static_cast<int>(Palette.size())) : 0;
-    TCodePlan plan;
-    plan.CodeSize = std::max(2, Local ? tableBits : BitsFor(Highest + 1));
-    plan.Transparent = T;
-    plan.Palette = Palette;
-    plan.Targets = targets;
-    plan.Bound = Bound_;
-    plan.OwnFirst = OwnFirst;
-    const int64_t data = Planner_.Plan(plan, choices, Out_);
-    const int64_t bytes = data + (Local ? 3 << tableBits : 0) + Overhead(T >= 0);
-    if (best.Bytes >= 0 && bytes >= best.Bytes) return;
-    best.Bytes = bytes;
-    best.DataBytes = data;
-    best.Pixels.assign(Out_.begin(), Out_.end());
-    best.Local = Local ? Palette : std::vector<uint32_t>();
-    best.Transparent = T;
-    best.CodeSize = plan.CodeSize;
+  // The same choices, the other order between transparent and own colour.
+  auto again = [&] {
+    TPlanJob job = jobs.back();
+    job.OwnFirst = true;
+    jobs.push_back(std::move(job));
   };
   const bool globalHasAll = !Global_.empty() && std::all_of(all.Colours().begin(), all.Colours().end(),
                                                             [&](uint32_t C) { return GlobalIndex_.Find(C) >= 0; });
   // Opaque: every pixel its own colour.
   if (!anyNone && allFit) {
-    consider(all.Colours(), true, -1, choose(all, -1), false);
-    if (globalHasAll) consider(Global_, false, -1, choose(GlobalIndex_, -1), false);
+    add(all.Colours(), all, true, -1, false);
+    if (globalHasAll) add(Global_, GlobalIndex_, false, -1, false);
   }
-  if (!anyFree) return best;
+  if (!anyFree) return Pick(jobs, best);
   // Transparent where the pixel repeats what is below, or its own colour where that
   // makes a longer string; then the same with short runs of repeats drawn in their
   // colour, so that the strings of what is drawn around them go on.
@@ -343,9 +354,8 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
     // The transparent entry's colour is never shown; black, as a viewer would guess.
     palette.push_back(0);
     const int t = static_cast<int>(palette.size()) - 1;
-    const int highest = choose(must, t);
-    consider(palette, true, t, highest, false);
-    if (!shortRunsDrawn) consider(palette, true, t, highest, true);
+    add(palette, must, true, t, false);
+    if (!shortRunsDrawn) again();
     if (!globalHasAll && !std::all_of(must.Colours().begin(), must.Colours().end(),
                                       [&](uint32_t C) { return GlobalIndex_.Find(C) >= 0; }))
       continue;
@@ -356,11 +366,51 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
     const auto spare = std::find(used.begin(), used.end(), 0);
     if (spare == used.end()) continue;
     const int g = static_cast<int>(spare - used.begin());
-    const int globalHighest = choose(GlobalIndex_, g);
-    consider(Global_, false, g, globalHighest, false);
-    if (!shortRunsDrawn) consider(Global_, false, g, globalHighest, true);
+    add(Global_, GlobalIndex_, false, g, false);
+    if (!shortRunsDrawn) again();
   }
-  return best;
+  return Pick(jobs, best);
+}
+
+TOutFrame TScreenOptimizer::Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame) const {
+  while (Planners_.size() < Jobs.size()) Planners_.push_back(std::make_unique<TCodePlanner>());
+  auto plan = [&](size_t I) {
+    TPlanJob& job = Jobs[I];
+    TCodePlan plan;
+    plan.CodeSize = job.CodeSize;
+    plan.Transparent = job.T;
+    plan.Palette = job.Palette;
+    plan.Targets = Targets_;
+    plan.Bound = Bound_;
+    plan.OwnFirst = job.OwnFirst;
+    job.Out.resize(job.Choices.size());
+    job.Data = Planners_[I]->Plan(plan, job.Choices, job.Out);
+  };
+  // Small frames are quicker planned one after the other than handed to threads.
+  std::vector<std::thread> threads;
+  const bool parallel = Jobs.size() > 1 && Targets_.size() >= 32768;
+  for (size_t i = 1; parallel && i < Jobs.size(); ++i) {
+    try {
+      threads.emplace_back(plan, i);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  plan(0);
+  for (size_t i = threads.size() + 1; i < Jobs.size(); ++i) plan(i);
+  for (std::thread& thread : threads) thread.join();
+  for (TPlanJob& job : Jobs) {
+    const int tableBits = job.Local ? BitsFor(static_cast<int>(job.Palette.size())) : 0;
+    const int64_t bytes = job.Data + (job.Local ? 3 << tableBits : 0) + Overhead(job.T >= 0);
+    if (Frame.Bytes >= 0 && bytes >= Frame.Bytes) continue;
+    Frame.Bytes = bytes;
+    Frame.DataBytes = job.Data;
+    Frame.Pixels = std::move(job.Out);
+    Frame.Local = job.Local ? std::move(job.Palette) : std::vector<uint32_t>();
+    Frame.Transparent = job.T;
+    Frame.CodeSize = job.CodeSize;
+  }
+  return Frame;
 }
 
 bool TScreenOptimizer::PlainFits(TGIFSubImage& Frame, const TScreen& Target, const TScreen& Base,
@@ -386,14 +436,52 @@ bool TScreenOptimizer::PlainFits(TGIFSubImage& Frame, const TScreen& Target, con
 
 int64_t TScreenOptimizer::PlainData(TGIFSubImage& Frame) const {
   if (const auto found = PlainData_.find(&Frame); found != PlainData_.end()) return found->second;
-  TCountingStream counter;
-  try {
-    Frame.Encode(counter);
-  } catch (const Exception&) {
-    counter.Bytes = -1;
+  const int64_t bytes = CountPlainData(Frame);
+  PlainData_.emplace(&Frame, bytes);
+  return bytes;
+}
+
+int64_t TScreenOptimizer::CountPlainData(TGIFSubImage& Frame) const {
+  const bool local = Frame.LocalMap().Count() > 0;
+  if (Picture_.CompressionKind != ckLZW) {
+    TCountingStream counter;
+    try {
+      Frame.Encode(counter);
+    } catch (const Exception&) {
+      return -1;
+    }
+    return counter.Bytes;
   }
-  PlainData_.emplace(&Frame, counter.Bytes);
-  return counter.Bytes;
+  // What the compressor would write, counted without writing it: the same code size
+  // and limit, and the rows in the order they are written (a frame with its own
+  // table is always written in natural order).
+  int bits = local ? Frame.LocalMap().TableBits() : Picture_.MaxBitsPerPixel();
+  int limit = local ? Frame.LocalMap().Count() : 1 << bits;
+  if (Frame.CodeSize() > 0) {
+    bits = Frame.CodeSize();
+    limit = std::min(limit, 1 << bits);
+  }
+  const auto pixels = Frame.PixelData();
+  const int w = Frame.Width(), h = Frame.Height();
+  std::vector<uint16_t>& choices = Choices_;
+  choices.clear();
+  choices.reserve(pixels.size());
+  auto addRow = [&](int Y) {
+    for (int x = 0; x < w; ++x) choices.push_back(pixels[static_cast<size_t>(Y) * w + x]);
+  };
+  if (Frame.Interlaced() && !local) {
+    static constexpr int kFirst[4] = {0, 4, 2, 1};
+    static constexpr int kStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (int y = kFirst[pass]; y < h; y += kStep[pass]) addRow(y);
+  } else {
+    for (int y = 0; y < h; ++y) addRow(y);
+  }
+  if (std::any_of(choices.begin(), choices.end(), [limit](uint16_t P) { return P >= limit; })) return -1;
+  TCodePlan plan;
+  plan.CodeSize = std::max(2, bits);
+  Out_.resize(choices.size());
+  return Planner_.Plan(plan, choices, Out_);
 }
 
 int64_t TScreenOptimizer::PlainBytes(TGIFSubImage& Frame) const {
