@@ -46,7 +46,15 @@ const TGIFExtensionClass* TGIFGraphicControlExtension::Class() {
   return &cls;
 }
 
-TGIFGraphicControlExtension::TGIFGraphicControlExtension(TGIFSubImage* Frame) : TGIFExtension(Frame) {}
+TGIFGraphicControlExtension::TGIFGraphicControlExtension(TGIFSubImage* Frame) : TGIFExtension(Frame) {
+  if (Frame_ && !Frame_->ControlBlock_) Frame_->ControlBlock_ = this;
+}
+
+TGIFGraphicControlExtension::~TGIFGraphicControlExtension() {
+  if (!Frame_) return;
+  if (IsTransparent()) Frame_->Transparent_ = false;
+  if (Frame_->ControlBlock_ == this) Frame_->ControlBlock_ = nullptr;
+}
 
 void TGIFGraphicControlExtension::SaveToStream(TStream& Stream) {
   TGIFExtension::SaveToStream(Stream);
@@ -68,6 +76,8 @@ void TGIFGraphicControlExtension::LoadFromStream(TStream& Stream) {
     // A block cut short makes no pixel transparent.
     Flags &= static_cast<uint8_t>(~0x01);
     ReportWarning(1, sOutOfData);
+  } else if (IsTransparent() && Frame_) {
+    Frame_->Transparent_ = true;
   }
 }
 
@@ -76,6 +86,7 @@ void TGIFGraphicControlExtension::SetTransparent(bool Value) {
     Flags |= 0x01;
   else
     Flags &= static_cast<uint8_t>(~0x01);
+  if (Frame_) Frame_->Transparent_ = Value;
 }
 
 void TGIFGraphicControlExtension::SetTransparentIndex(int Value) {

@@ -13,7 +13,11 @@ namespace colvarin {
 
 class TGIFGraphicControlExtension : public TGIFExtension {
 public:
+  // The frame's control block when it has none yet.
   explicit TGIFGraphicControlExtension(TGIFSubImage* Frame);
+  // A transparent block takes the frame's transparency with it; the control block, the
+  // frame's control block.
+  ~TGIFGraphicControlExtension() override;
   std::string ClassName() const override { return "TGIFGraphicControlExtension"; }
   static const TGIFExtensionClass* Class();
   uint8_t BlockLabel() const override { return 0xF9; }

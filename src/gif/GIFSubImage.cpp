@@ -44,27 +44,12 @@ void TGIFSubImage::FreeFrameBitmap() {
   MaskNeeded_ = true;
 }
 
-TGIFGraphicControlExtension* TGIFSubImage::ControlBlock() {
-  return const_cast<TGIFGraphicControlExtension*>(std::as_const(*this).ControlBlock());
-}
-
-const TGIFGraphicControlExtension* TGIFSubImage::ControlBlock() const {
-  for (int i = 0; i < Extensions_.Count(); ++i)
-    if (const auto* gce = dynamic_cast<const TGIFGraphicControlExtension*>(Extensions_.Extension(i))) return gce;
-  return nullptr;
-}
-
 TGIFGraphicControlExtension& TGIFSubImage::EnsureControlBlock() {
   if (TGIFGraphicControlExtension* gce = ControlBlock()) return *gce;
   auto block = std::make_unique<TGIFGraphicControlExtension>(this);
   TGIFGraphicControlExtension& result = *block;
   Extensions_.Add(std::move(block));
   return result;
-}
-
-bool TGIFSubImage::Transparent() const {
-  const TGIFGraphicControlExtension* gce = ControlBlock();
-  return gce != nullptr && gce->IsTransparent();
 }
 
 int TGIFSubImage::TransparentIndex() const { return Transparent() ? ControlBlock()->TransparentIndex() : -1; }

@@ -79,13 +79,16 @@ public:
   uint8_t* ScanRow(int Y);
   uint8_t PixelAt(int X, int Y);
 
-  // The first graphic control extension of the frame, or none.
-  TGIFGraphicControlExtension* ControlBlock();
-  const TGIFGraphicControlExtension* ControlBlock() const;
+  // The first graphic control extension created for the frame, or none: it governs
+  // the frame, and once it is gone the frame has none, even if another remains.
+  TGIFGraphicControlExtension* ControlBlock() { return ControlBlock_; }
+  const TGIFGraphicControlExtension* ControlBlock() const { return ControlBlock_; }
   // The control block, added after the other extensions when the frame has none.
   TGIFGraphicControlExtension& EnsureControlBlock();
-  // The control block's transparency flag.
-  bool Transparent() const;
+  // Set by any control block read or set with its transparency flag, cleared by one
+  // set without it or destroyed with it; the index is the control block's, so a frame
+  // without one is never transparent.
+  bool Transparent() const { return Transparent_ && ControlBlock_ != nullptr; }
   // The transparent index when the frame is transparent, else -1.
   int TransparentIndex() const;
 
@@ -167,6 +170,10 @@ private:
   TGIFLocalColorMap LocalMap_;
   TGIFExtensionList Extensions_;
   int CodeSize_ = 0;
+  // Kept by the graphic control extensions as they are made, read, set and destroyed.
+  friend class TGIFGraphicControlExtension;
+  TGIFGraphicControlExtension* ControlBlock_ = nullptr;
+  bool Transparent_ = false;
   // Image data compressed while the import made the pixels; used by Encode only
   // while it still fits the pixels.
   std::unique_ptr<TFrameEncoding> Encoding_;

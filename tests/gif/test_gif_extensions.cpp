@@ -60,12 +60,43 @@ TEST(GraphicControl, TheFirstIsTheControlBlockAndItsFlagTheFramesTransparency) {
   EXPECT_FALSE(frame->Transparent());
   a->SetTransparent(true);
   frame->Extensions().Delete(0);
-  // The remaining block governs the frame now; it is not transparent.
-  EXPECT_EQ(frame->ControlBlock(), frame->Extensions().Extension(0));
-  EXPECT_FALSE(frame->Transparent());
-  frame->Extensions().Delete(0);
+  // Deleting the first leaves the frame without a control block: the second one that
+  // remains does not take its place, and the frame is not transparent.
+  EXPECT_EQ(frame->Extensions().Count(), 1);
   EXPECT_EQ(frame->ControlBlock(), nullptr);
   EXPECT_FALSE(frame->Transparent());
+  EXPECT_EQ(frame->TransparentIndex(), -1);
+  // A control block asked for now is a new one.
+  TGIFGraphicControlExtension& made = frame->EnsureControlBlock();
+  EXPECT_EQ(frame->Extensions().Count(), 2);
+  EXPECT_EQ(&made, frame->Extensions().Extension(1));
+}
+
+TEST(GraphicControl, TheSecondBlockOfAFrameMakesItTransparentWithTheFirstsIndex) {
+  const std::vector<uint8_t> file = {
+      'G', 'I', 'F', '8', '9', 'a',  // signature and version
+      2, 0, 1, 0,                    // screen 2 x 1
+      0x80, 0, 0,                    // global table of 2 entries
+      0, 0, 0, 255, 255, 255,        // black, white
+      0x21, 0xF9, 4, 0x00, 5, 0, 1, 0,  // first control block: opaque, delay 5, index 1
+      0x21, 0xF9, 4, 0x01, 0, 0, 0, 0,  // second: transparent, index 0
+      0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,  // image 2 x 1 at (0, 0)
+      2, 2, 0x0C, 0x0A, 0,              // code size 2; clear, 1, 0, end; terminator
+      0x3B};
+  TGIFImage picture;
+  LoadBytes(picture, file);
+  TGIFSubImage& frame = *picture.Images().SubImage(0);
+  EXPECT_EQ(test::PixelsOf(frame), (std::vector<uint8_t>{1, 0}));
+  ASSERT_EQ(frame.Extensions().Count(), 2);
+  // The first governs the frame (its delay, its index); the second's flag counts too.
+  EXPECT_EQ(frame.ControlBlock(), frame.Extensions().Extension(0));
+  EXPECT_EQ(frame.ControlBlock()->DelayHundredths(), 5);
+  EXPECT_TRUE(frame.Transparent());
+  EXPECT_EQ(frame.TransparentIndex(), 1);
+  // Deleting the transparent second block takes the transparency with it.
+  frame.Extensions().Delete(1);
+  EXPECT_FALSE(frame.Transparent());
+  EXPECT_EQ(frame.ControlBlock(), frame.Extensions().Extension(0));
 }
 
 TEST(GraphicControl, SettersClampAndWarn) {
