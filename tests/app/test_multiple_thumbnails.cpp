@@ -102,6 +102,8 @@ TEST_F(MultipleThumbnailsTest, FortyLargePicturesKeepTheWindowResponsiveAndAppea
   timer.stop();
   longestGap = std::max(longestGap, clock.elapsed() - last);
 
+  RecordProperty("longest_gap_ms", static_cast<int>(longestGap));
+  RecordProperty("thumbnails_ms", static_cast<int>(clock.elapsed()));
   ASSERT_EQ(Form->Thumbnails().size(), 40u);
   EXPECT_EQ(Made(), 40);
   EXPECT_LT(longestGap, 200) << "ms between two ticks of the window's timer; " << ticks << " ticks in "
