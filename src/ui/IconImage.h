@@ -10,8 +10,8 @@ namespace colvarin {
 class TIconImage : public QWidget {
   Q_OBJECT
 public:
-  // The hint names the command; hints are never shown as tooltips, but the
-  // hint, trimmed, is the accessible name.
+  // The hint names the command; trimmed, it is the accessible name. The window
+  // sets the tool tip, which adds the command's key.
   TIconImage(const QPixmap& Picture, const QString& Hint, QWidget* Parent = nullptr);
 
   const QString& Hint() const { return Hint_; }
