@@ -10,11 +10,12 @@
 #include <mutex>
 #include <thread>
 
+#include "batch/FrameBlocks.h"
 #include "batch/FrameCoding.h"
+#include "batch/SharedColours.h"
 #include "batch/KeptFrames.h"
 #include "batch/PictureConversion.h"
 #include "batch/SizeTarget.h"
-#include "gif/GIFExtensions.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/UsableCores.h"
@@ -55,44 +56,6 @@ std::unique_ptr<TBitmap> OnScreen(std::unique_ptr<TBitmap> Picture, TSize Size) 
   for (int y = 0; y < std::min(Size.Height, Picture->Height()); ++y)
     std::memcpy(screen->ScanLine(y), Picture->ScanLine(y), bytes);
   return screen;
-}
-
-// One frame's bytes: its blocks and image data, after the header for the first.
-std::vector<uint8_t> FrameBytes(const TFrameCodes& Codes, const TSharedColours* Shared, TSize Screen, int Delay,
-                                std::optional<int> Loop, bool First, TCompressionKind Compression) {
-  TGIFImage picture;
-  picture.CompressionKind = Compression;
-  if (Shared) {
-    picture.GlobalColorMap().Reserve(256);
-    for (const TGIFColor& c : Shared->Colours()) picture.GlobalColorMap().Add(RGB(c.Red, c.Green, c.Blue));
-  }
-  picture.Header().LogicalScreen.ScreenWidth = static_cast<uint16_t>(Screen.Width);
-  picture.Header().LogicalScreen.ScreenHeight = static_cast<uint16_t>(Screen.Height);
-  auto owned = std::make_unique<TGIFSubImage>(&picture);
-  TGIFSubImage& frame = *owned;
-  picture.Add(std::move(owned));
-  if (First && Loop) {
-    auto loop = std::make_unique<TGIFAppExtNSLoop>(&frame);
-    loop->LoopCount = static_cast<uint16_t>(*Loop);
-    frame.Extensions().Add(std::move(loop));
-  }
-  const TRect& r = Codes.Bounds;
-  frame.SetFrameBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-  frame.LocalMap().Reserve(static_cast<int>(Codes.Colours.size()));
-  for (const TGIFColor& c : Codes.Colours) frame.LocalMap().Add(RGB(c.Red, c.Green, c.Blue));
-  frame.SetPixelData(Codes.Indices);
-  TGIFGraphicControlExtension& control = frame.EnsureControlBlock();
-  control.SetDelayHundredths(static_cast<uint16_t>(Delay));
-  // Each frame is drawn over the ones before: its transparent pixels show them.
-  control.SetDisposal(dsKeep);
-  if (Codes.Transparent >= 0) {
-    control.SetTransparent(true);
-    control.SetTransparentIndex(Codes.Transparent);
-  }
-  TMemoryStream bytes;
-  if (First) picture.Header().SaveToStream(bytes);
-  frame.SaveToStream(bytes);
-  return bytes.TakeData();
 }
 
 // One picture on its way: made ready by the worker that took it, coded against the
@@ -193,8 +156,9 @@ private:
       TFrameCodes& codes = *Result.Codes;
       if (First && Start_ >= 0) Shared_ = TSharedColours::StartFrom(codes);
       const bool shared = Shared_ && (First || Shared_->Take(codes, kSharedError));
-      Result.Bytes = FrameBytes(codes, shared ? &*Shared_ : nullptr, ScreenResult_.get(), Result.Delay, Loop_, First,
-                                Settings_.Conversion.CompressionKind);
+      const TSize screen = ScreenResult_.get();
+      Result.Bytes = FrameBytes(codes, shared ? &*Shared_ : nullptr, screen.Width, screen.Height, Result.Delay, Loop_,
+                                First, Settings_.Conversion.CompressionKind);
     }
     Stream.WriteBuffer(Result.Bytes.data(), static_cast<int64_t>(Result.Bytes.size()));
   }
@@ -285,7 +249,7 @@ private:
         if (codes.Exact)
           result.Codes = std::move(codes);
         else
-          result.Bytes = FrameBytes(codes, nullptr, screen, result.Delay, Loop_, Index == 0,
+          result.Bytes = FrameBytes(codes, nullptr, screen.Width, screen.Height, result.Delay, Loop_, Index == 0,
                                     Settings_.Conversion.CompressionKind);
         Slot.Encoded.set_value(std::move(result));
       } catch (...) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "batch/FrameCoding.h"
+#include "batch/SharedColours.h"
 #include "batch/FrameSequence.h"
 #include "gif/GIFExtensions.h"
 #include "platform/Exceptions.h"
