@@ -32,6 +32,9 @@ QString NameOf(const std::string& FileName) { return QFileInfo(QString::fromStdS
 
 struct TLoadedSource {
   std::unique_ptr<TBitmap> Source;
+  // The pane's displayed copy, made on the worker too: a large picture's copy
+  // costs a third of a second at 100 megapixels.
+  std::unique_ptr<TBitmap> Shown;
   std::unique_ptr<TGIFImage> Animation;
 };
 
@@ -43,6 +46,8 @@ TLoadedSource ReadSource(const std::string& FileName, TWorkProgress& Progress) {
   result.Animation = TPictureView::AnimationOf(loaded.get());
   Progress.Report(QStringLiteral("Préparation de %1").arg(NameOf(FileName)));
   result.Source = SourceBitmapOf(std::move(loaded));
+  result.Shown = std::make_unique<TBitmap>();
+  result.Shown->Assign(result.Source.get());
   return result;
 }
 
@@ -99,7 +104,7 @@ void TPrincipalForm::LoadSourcePicture(const std::string& FileName) {
   // The pane keeps a still copy of the picture; a GIF of several frames plays while
   // no slider adjusts it.
   Image1->SetAnimation(std::move(loaded.Animation));
-  source.SetGraphic(std::move(loaded.Source));
+  Image1->TakeSource(std::move(loaded.Source), std::move(loaded.Shown));
   UpdateSourceAnimation();
   RecentFiles_->Add(QString::fromStdString(FileName));
 }

@@ -65,6 +65,22 @@ void TImageColorizer::PictureOriginalChanged() {
   RenderIfNeeded();
 }
 
+void TImageColorizer::TakeSource(std::unique_ptr<TBitmap> Source, std::unique_ptr<TBitmap> Shown) {
+  if (!Source || Source->Empty() || !Shown) {
+    PictureOriginal_.SetGraphic(std::move(Source));
+    return;
+  }
+  {
+    TFlagGuard busy(Busy_, true);
+    PictureOriginal_.SetGraphic(std::move(Source));
+    Picture_.SetGraphic(std::move(Shown));
+  }
+  ShowsSource_ = true;
+  Adjuster_.SourceChanged();
+  Adjuster_.SetSourceSize(PictureOriginal_.Width(), PictureOriginal_.Height());
+  RenderIfNeeded();
+}
+
 void TImageColorizer::ApplyEffects() {
   ShowsSource_ = false;
   RenderIfNeeded();

@@ -16,6 +16,9 @@ public:
   // The source: whatever is loaded or assigned becomes a pf24bit bitmap.
   TPicture& PictureOriginal() { return PictureOriginal_; }
   void SetPictureOriginal(const TPicture& Value) { PictureOriginal_.Assign(&Value); }
+  // A 24-bit source made elsewhere (on a worker) together with the copy the pane
+  // displays, so that neither is copied here; the same as assigning Source.
+  void TakeSource(std::unique_ptr<TBitmap> Source, std::unique_ptr<TBitmap> Shown);
   // The displayed picture: the source with the adjustments applied.
   TPicture& Picture() { return Picture_; }
   const TPicture& Picture() const { return Picture_; }
