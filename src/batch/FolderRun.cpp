@@ -84,7 +84,7 @@ void Attempt(TConvertJob& Job, F&& Step) {
     Job.SystemError = e.SystemError();
     Job.FailedFile = e.FileName();
   } catch (const std::bad_alloc&) {
-    Job.Error = "not enough memory";
+    Job.Error = SOutOfMemory;
   } catch (const std::exception& e) {
     Job.Error = e.what();
   }

@@ -42,7 +42,7 @@ struct TSize {
   } catch (const Exception& e) {
     throw Exception(Name + ": " + e.Message());
   } catch (const std::bad_alloc&) {
-    throw EOutOfMemory(Name + ": not enough memory");
+    throw EOutOfMemory(Name + ": " + SOutOfMemory);
   } catch (const std::exception& e) {
     throw Exception(Name + ": " + e.what());
   }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/Exceptions.h"
+#include "platform/OutOfMemory.h"
 
 namespace colvarin {
 
@@ -13,11 +14,7 @@ inline int Clamp255(int Value) { return Value < 0 ? 0 : (Value > 255 ? 255 : Val
 
 template <class T = int32_t>
 std::vector<T> ZeroRow(int Size) {
-  try {
-    return std::vector<T>(static_cast<size_t>(std::max(Size, 0)), 0);
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory(SOutOfMemory);
-  }
+  return TranslateOutOfMemory([&] { return std::vector<T>(static_cast<size_t>(std::max(Size, 0)), 0); });
 }
 
 // One channel of the Floyd-Steinberg step: the value with the error it gets...

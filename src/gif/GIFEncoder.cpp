@@ -7,6 +7,7 @@
 
 #include "gif/GIFException.h"
 #include "platform/Exceptions.h"
+#include "platform/OutOfMemory.h"
 
 namespace colvarin {
 
@@ -141,11 +142,7 @@ void TGIFEncoder::EmitClear() {
 
 // String table.
 TLZWCodeTable::TLZWCodeTable(int Shift) {
-  try {
-    Codes_.assign(size_t{4096} << Shift, 0);
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory(SOutOfMemory);
-  }
+  TranslateOutOfMemory([&] { Codes_.assign(size_t{4096} << Shift, 0); });
 }
 
 void TLZWCodeTable::Clear() {

@@ -79,9 +79,10 @@ std::optional<TPictureDimensions> TPNGObject::ReadDimensions(TStream& Stream) {
   const std::span<const uint8_t> bytes(head);
   if (LoadBE32(bytes, 8) < 13) throw EPngInvalidIHDR(EPngInvalidIHDRText);
   const uint32_t width = LoadBE32(bytes, 16), height = LoadBE32(bytes, 20);
-  // Sizes a picture cannot have; the reader's limit of 65535 is its own, so it is reported.
+  // What the header chunk itself refuses, so that no caller plans for a picture the
+  // reading will not give (a scale that brings it under a GIF's limit, say).
   if (width == 0 || height == 0) throw EPngInvalidIHDR(EPngInvalidIHDRText);
-  if (width > INT32_MAX || height > INT32_MAX) throw EPNGSizeExceeds(EPNGSizeExceedsText);
+  if (width > 65535 || height > 65535) throw EPNGSizeExceeds(EPNGSizeExceedsText);
   return TPictureDimensions{static_cast<int>(width), static_cast<int>(height)};
 }
 

@@ -12,6 +12,7 @@
 #include "batch/PictureConversion.h"
 #include "platform/Picture.h"
 #include "platform/PlatformRegistration.h"
+#include "readers/PngErrors.h"
 #include "readers/PngObject.h"
 #include "platform/Exceptions.h"
 #include "support/ByteWriter.h"
@@ -92,11 +93,11 @@ TEST(SizeBeforePixels, AHugePictureIsRefusedFromItsHeader) {
   } cases[] = {
       {"tall.bmp", test::TallRunLengthBmp(12, 10'747'911), 100,
        "Image too large for GIF: 12 x 10747911 pixels (at most 65535 in each direction)"},
-      {"wide.png", PngWithoutData(70000, 10), 100,
-       "Image too large for GIF: 70000 x 10 pixels (at most 65535 in each direction)"},
       // Scaled, the size that is refused is the size the GIF would have.
-      {"wider.png", PngWithoutData(200000, 10), 40,
+      {"wide.bmp", test::TallRunLengthBmp(200'000, 10), 40,
        "Image too large for GIF: 80000 x 4 pixels (at most 65535 in each direction)"},
+      // Past the PNG reader's own limit, its header refuses it at any scale.
+      {"wide.png", PngWithoutData(70000, 10), 40, EPNGSizeExceedsText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -108,9 +109,10 @@ TEST(SizeBeforePixels, AHugePictureIsRefusedFromItsHeader) {
     EXPECT_LT(refusal.PeakKilobytes, 64 * 1024);
 #endif
   }
-  // A scale that brings the picture under the limit lets the reader decide.
-  test::WriteBytes(dir.File("fits.png"), PngWithoutData(140000, 10));
-  EXPECT_EQ(ConvertInChild(dir.File("fits.png"), 40).Message.rfind("Image too large for GIF", 0), std::string::npos);
+  // A scale that brings the picture under the limit lets the reader decide: this
+  // PNG's missing image data is its error.
+  test::WriteBytes(dir.File("fits.png"), PngWithoutData(60000, 10));
+  EXPECT_EQ(ConvertInChild(dir.File("fits.png"), 100).Message.rfind("Image too large for GIF", 0), std::string::npos);
 }
 
 }  // namespace

@@ -146,7 +146,6 @@ TEST(PictureDimensions, AHugeDeclaredSizeIsReportedFromAFewBytes) {
   const Case cases[] = {
       {"run-length BMP", [] { return std::make_unique<TBitmap>(); }, BmpHeader(100000, 100000, 1), {100000, 100000}},
       {"top-down BMP", [] { return std::make_unique<TBitmap>(); }, BmpHeader(70000, -70000, 0), {70000, 70000}},
-      {"PNG past its own limit", [] { return std::make_unique<TPNGObject>(); }, PngHeader(70000, 70000), {70000, 70000}},
       {"PNG", [] { return std::make_unique<TPNGObject>(); }, PngHeader(65535, 65535), {65535, 65535}},
       {"GIF screen", [] { return std::make_unique<TGIFImage>(); }, GifScreen(65535, 65535), {65535, 65535}},
       {"PSD", [] { return std::make_unique<TPSDGraphic>(); }, PsdHeader(300000, 300000), {300000, 300000}},
@@ -166,10 +165,13 @@ TEST(PictureDimensions, ADamagedHeaderRaisesTheReadersError) {
   Bytes notBmp = BmpHeader(10, 10, 0);
   notBmp[0] = 'X';
   Bytes zeroPng = PngHeader(0, 10);
+  // Past the PNG reader's own limit: refused as its header chunk is.
+  Bytes widePng = PngHeader(70000, 10);
   Bytes shortGif = {'G', 'I', 'F', '8', '9'};
-  TSpanStream bmp(notBmp), png(zeroPng), gif(shortGif);
+  TSpanStream bmp(notBmp), png(zeroPng), wide(widePng), gif(shortGif);
   EXPECT_THROW(TBitmap().ReadDimensions(bmp), EInvalidGraphic);
   EXPECT_THROW(TPNGObject().ReadDimensions(png), EPngInvalidIHDR);
+  EXPECT_THROW(TPNGObject().ReadDimensions(wide), EPNGSizeExceeds);
   EXPECT_THROW(TGIFImage().ReadDimensions(gif), Exception);
   // An unknown extension is refused as LoadFromFile refuses it.
   EXPECT_THROW(TPicture::ReadDimensionsFromFile("picture.unknown"), EInvalidGraphic);
