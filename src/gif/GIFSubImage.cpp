@@ -14,6 +14,7 @@
 #include "gif/GIFSizeLimit.h"
 #include "platform/Bitmap.h"
 #include "platform/ByteOrder.h"
+#include "platform/HugePages.h"
 #include "platform/OutOfMemory.h"
 
 namespace colvarin {
@@ -115,6 +116,8 @@ void TGIFSubImage::AllocatePixels() {
   const int64_t size = static_cast<int64_t>(Width()) * Height();
   if (size == 0) return;
   PixelData_ = TZeroedBuffer(size);
+  // Every pixel is written: a large frame faults in huge pages as it is.
+  AdviseHugePages(PixelData_);
 }
 
 void TGIFSubImage::SetPixelData(std::span<const uint8_t> Pixels) {

@@ -7,6 +7,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/CheckedSize.h"
+#include "platform/HugePages.h"
 #include "platform/Exceptions.h"
 #include "platform/IndexUnpack.h"
 #include "platform/OutOfMemory.h"
@@ -46,8 +47,16 @@ const TPalette& DefaultPaletteFor(TPixelFormat Format) {
 std::vector<uint8_t> AllocatePixels(int Width, int Height, TPixelFormat Format, int64_t& RowBytes) {
   const int64_t total = CheckedImageBytes(Width, Height, BitsPerPixel(Format), 32, SInvalidBitmap);
   RowBytes = AlignedBytes(Width, BitsPerPixel(Format), 32);
-  return TranslateOutOfMemory([total] { return std::vector<uint8_t>(static_cast<size_t>(total)); },
-                              colvarin::Format(SBitmapTooLarge, {std::to_string(Width), std::to_string(Height)}));
+  return TranslateOutOfMemory(
+      [total] {
+        std::vector<uint8_t> bits;
+        bits.reserve(static_cast<size_t>(total));
+        // Before the zeroing writes them: a photo's pixels then fault in huge pages.
+        AdviseHugePages({bits.data(), static_cast<size_t>(total)});
+        bits.resize(static_cast<size_t>(total));
+        return bits;
+      },
+      colvarin::Format(SBitmapTooLarge, {std::to_string(Width), std::to_string(Height)}));
 }
 
 }  // namespace
