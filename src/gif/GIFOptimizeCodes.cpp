@@ -14,8 +14,13 @@ public:
   void Add(int Prefix, int Pixel, int Code) {
     Next_[static_cast<size_t>(Code)] = First_[static_cast<size_t>(Prefix)];
     Pixel_[static_cast<size_t>(Code)] = static_cast<uint8_t>(Pixel);
+    Parent_[static_cast<size_t>(Code)] = static_cast<uint16_t>(Prefix);
     First_[static_cast<size_t>(Prefix)] = static_cast<uint16_t>(Code);
   }
+  int First(int Code) const { return First_[static_cast<size_t>(Code)]; }
+  int Next(int Code) const { return Next_[static_cast<size_t>(Code)]; }
+  int Pixel(int Code) const { return Pixel_[static_cast<size_t>(Code)]; }
+  int Parent(int Code) const { return Parent_[static_cast<size_t>(Code)]; }
   // The child of Prefix whose pixel is nearest Target within Bound (never Skip), or 0.
   int Nearest(int Prefix, uint32_t Target, int Bound, std::span<const uint32_t> Palette, int Skip, int& Pixel) const {
     int best = 0, bestDistance = Bound + 1;
@@ -36,10 +41,13 @@ private:
   std::array<uint16_t, 4096> First_{};
   std::array<uint16_t, 4096> Next_{};
   std::array<uint8_t, 4096> Pixel_{};
+  std::array<uint16_t, 4096> Parent_{};
 };
 
 namespace {
 bool HasColour(uint32_t Target) { return (Target >> 24) == 0; }
+// Strings looked at, beyond the first, in the search for the longest lossy one.
+constexpr int kSearchBudget = 48;
 }  // namespace
 
 TCodePlanner::TCodePlanner() : Table_(std::make_unique<TLZWCodeTable>(8)), Children_(std::make_unique<TChildLists>()) {}
@@ -73,6 +81,82 @@ int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choi
   };
 
   if (Choices.empty()) return 0;
+  if (lossy) {
+    // Each string is the longest the table holds whose every pixel is close enough:
+    // a search of the strings that extend it, within a budget of steps.
+    const size_t n = Choices.size();
+    auto acceptable = [&](int Pixel, size_t I) {
+      const uint16_t c = Choices[I];
+      if (Pixel == (c & kIndexMask)) return true;
+      if (Pixel == t) return (c & kMayBeTransparent) != 0;
+      return HasColour(Plan.Targets[I]) && static_cast<size_t>(Pixel) < Plan.Palette.size() &&
+             ColourDistance(Plan.Palette[static_cast<size_t>(Pixel)], Plan.Targets[I]) <= Plan.Bound;
+    };
+    std::vector<TStep>& stack = Stack_;
+    size_t at = 0;
+    int root = start(0, -1);
+    for (;;) {
+      int best = root, depth = 1;
+      stack.clear();
+      stack.push_back({root, 1, children->First(root)});
+      for (int budget = kSearchBudget; !stack.empty() && budget > 0;) {
+        TStep& step = stack.back();
+        const size_t position = at + static_cast<size_t>(step.Depth);
+        int child = position < n ? step.Child : 0;
+        while (child != 0 && !acceptable(children->Pixel(child), position)) child = children->Next(child);
+        if (child == 0) {
+          stack.pop_back();
+          continue;
+        }
+        step.Child = children->Next(child);
+        --budget;
+        const int d = step.Depth + 1;
+        if (d > depth) {
+          best = child;
+          depth = d;
+        }
+        stack.push_back({child, d, children->First(child)});
+      }
+      // Carried on as far as it goes, so that the compressor, which takes the longest
+      // string there is, parses the pixels as they were chosen.
+      for (bool more = true; more && at + static_cast<size_t>(depth) < n;) {
+        more = false;
+        for (int child = children->First(best); child != 0; child = children->Next(child))
+          if (acceptable(children->Pixel(child), at + static_cast<size_t>(depth))) {
+            best = child;
+            ++depth;
+            more = true;
+            break;
+          }
+      }
+      for (int code = best, k = depth; k > 0; --k) {
+        Out[at + static_cast<size_t>(k) - 1] = static_cast<uint8_t>(code < clear ? code : children->Pixel(code));
+        if (code >= clear) code = children->Parent(code);
+      }
+      at += static_cast<size_t>(depth);
+      bits += width;
+      if (next > widthLimit) {
+        ++width;
+        widthLimit = width == 12 ? 4096 : (1 << width) - 1;
+      }
+      if (at >= n) break;
+      const int pixel = start(at, Out[at - 1]);
+      if (next >= 4095) {
+        bits += width;
+        width = initialWidth;
+        widthLimit = (1 << width) - 1;
+        next = firstFree;
+        children->Clear();
+      } else {
+        children->Add(best, pixel, next);
+        ++next;
+      }
+      root = pixel;
+    }
+    bits += width;
+    const int64_t bytes = (bits + 7) / 8;
+    return 1 + bytes + (bytes + 254) / 255 + 1;
+  }
   int prefix = start(0, -1);
   Out[0] = static_cast<uint8_t>(prefix);
   int previous = prefix;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace colvarin {
 
@@ -56,8 +57,12 @@ public:
   int64_t Plan(const TCodePlan& Plan, std::span<const uint16_t> Choices, std::span<uint8_t> Out);
 
 private:
+  struct TStep {
+    int Code, Depth, Child;
+  };
   std::unique_ptr<TLZWCodeTable> Table_;
   std::unique_ptr<TChildLists> Children_;
+  std::vector<TStep> Stack_;
 };
 
 }  // namespace colvarin

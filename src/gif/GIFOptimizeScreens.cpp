@@ -691,9 +691,13 @@ int64_t FileBytes(TGIFImage& Picture, const Frames& List, bool WithGlobal, DataO
 
 int LossyBound(int Lossy) {
   const int level = std::clamp(Lossy, 0, kMaxLossy);
-  // An error of about level / 8 in each channel at most: 25 at the strongest.
-  const int e = (level + 4) / 8 + (level > 0 ? 1 : 0);
-  return level == 0 ? 0 : 9 * e * e;
+  if (level == 0) return 0;
+  // An error in each channel of 2 plus the square root of the level at most (16 at
+  // the strongest): the first levels count most, as the eye sees it.
+  int root = 1;
+  while ((root + 1) * (root + 1) <= level) ++root;
+  const int e = 2 + root;
+  return 9 * e * e;
 }
 
 bool OptimizeScreens(TGIFImage& Picture, int Lossy) {
