@@ -159,6 +159,7 @@ struct TPlanJob {
   int T = -1;
   int CodeSize = 2;
   bool OwnFirst = false;
+  bool Exact = false;  // planned without loss
   std::vector<uint16_t> Choices;
   std::vector<uint8_t> Out;
   int64_t Data = 0;
@@ -373,6 +374,16 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
 }
 
 TOutFrame TScreenOptimizer::Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame) const {
+  // Under loss each way is also planned exact: where no colour is close enough to
+  // another (drawings of a few colours), the exact order of choices makes longer strings.
+  if (Bound_ > 0) {
+    const size_t lossy = Jobs.size();
+    for (size_t i = 0; i < lossy; ++i) {
+      TPlanJob exact = Jobs[i];
+      exact.Exact = true;
+      Jobs.push_back(std::move(exact));
+    }
+  }
   while (Planners_.size() < Jobs.size()) Planners_.push_back(std::make_unique<TCodePlanner>());
   auto plan = [&](size_t I) {
     TPlanJob& job = Jobs[I];
@@ -381,7 +392,7 @@ TOutFrame TScreenOptimizer::Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame) c
     plan.Transparent = job.T;
     plan.Palette = job.Palette;
     plan.Targets = Targets_;
-    plan.Bound = Bound_;
+    plan.Bound = job.Exact ? 0 : Bound_;
     plan.OwnFirst = job.OwnFirst;
     job.Out.resize(job.Choices.size());
     job.Data = Planners_[I]->Plan(plan, job.Choices, job.Out);
