@@ -37,17 +37,4 @@ int TFastColorLookup::Search(int Key, uint8_t Red, uint8_t Green, uint8_t Blue) 
   return best;
 }
 
-TNearestColorLookup::TNearestColorLookup(const TPalette& Palette)
-    : TColorLookup(std::min(Palette.Count(), 256), TLookupKind::lkNearest), Cache_(std::make_unique<int16_t[]>(1 << 18)) {
-  for (int i = 0; i < ColorCount_; ++i) Entries_[static_cast<size_t>(i)] = Palette[i];
-  std::fill(Cache_.get(), Cache_.get() + (1 << 18), static_cast<int16_t>(-1));
-}
-
-int TNearestColorLookup::Search(int Key) {
-  const int red = ((Key & 63) << 2) + 2, green = (((Key >> 6) & 63) << 2) + 2, blue = ((Key >> 12) << 2) + 2;
-  const int best = NearestEntry(std::span(Entries_).first(static_cast<size_t>(ColorCount_)), red, green, blue);
-  Cache_[static_cast<size_t>(Key)] = static_cast<int16_t>(best);
-  return best;
-}
-
 }  // namespace colvarin

@@ -13,7 +13,7 @@ namespace colvarin {
 
 // Lets the dither engines pick the concrete lookup once per row instead of
 // calling through the virtual MapColor for every pixel.
-enum class TLookupKind : uint8_t { lkCustom, lkFast, lkNetscape, lkGrayScale, lkMonochrome, lkNearest };
+enum class TLookupKind : uint8_t { lkCustom, lkFast, lkNetscape, lkGrayScale, lkMonochrome };
 
 class TColorLookup : public TObject {
 public:
@@ -85,36 +85,6 @@ private:
   std::array<uint64_t, 32768 / 64> Holds255_{};
 };
 
-// Nearest colour by squared distance over the three channels, cached per 4 x 4 x 4
-// cell of colours: a cell gets the entry nearest to its centre, whatever colour
-// reaches it first. For palettes that are worth a finer mapping than the fast
-// lookup's.
-class TNearestColorLookup final : public TColorLookup {
-public:
-  explicit TNearestColorLookup(const TPalette& Palette);
-  std::string ClassName() const override { return "TNearestColorLookup"; }
-
-  uint8_t MapColor(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) override {
-    return Map(Red, Green, Blue, R, G, B);
-  }
-  uint8_t Map(uint8_t Red, uint8_t Green, uint8_t Blue, uint8_t& R, uint8_t& G, uint8_t& B) {
-    const int key = (Red >> 2) | ((Green >> 2) << 6) | ((Blue >> 2) << 12);
-    int index = Cache_[static_cast<size_t>(key)];
-    if (index < 0) index = Search(key);
-    const TPaletteEntry& e = Entries_[static_cast<size_t>(index)];
-    R = e.peRed;
-    G = e.peGreen;
-    B = e.peBlue;
-    return static_cast<uint8_t>(index);
-  }
-
-private:
-  int Search(int Key);
-
-  std::array<TPaletteEntry, 256> Entries_{};
-  std::unique_ptr<int16_t[]> Cache_;
-};
-
 // The 6 x 6 x 6 web cube: level = (c + 3) div 51 per channel.
 class TNetscapeColorLookup final : public TColorLookup {
 public:
@@ -170,7 +140,6 @@ decltype(auto) VisitLookup(TColorLookup& Lookup, F&& Fn) {
     case TLookupKind::lkNetscape: return Fn(static_cast<TNetscapeColorLookup&>(Lookup));
     case TLookupKind::lkGrayScale: return Fn(static_cast<TGrayScaleLookup&>(Lookup));
     case TLookupKind::lkMonochrome: return Fn(static_cast<TMonochromeLookup&>(Lookup));
-    case TLookupKind::lkNearest: return Fn(static_cast<TNearestColorLookup&>(Lookup));
     case TLookupKind::lkCustom: break;
   }
   return Fn(Lookup);

@@ -94,19 +94,6 @@ TEST(BestPalette, AFewColoursInCellsOfTheirOwnComeOutExactly) {
   }
 }
 
-TEST(BestPalette, NearestLookupTakesTheClosestEntryAndTheLowestOnATie) {
-  const TPalette palette({{0, 0, 0, 0}, {200, 10, 10, 0}, {10, 200, 10, 0}, {10, 10, 200, 0}, {106, 106, 106, 0}, {98, 98, 98, 0}});
-  TNearestColorLookup lookup(palette);
-  uint8_t r, g, b;
-  EXPECT_EQ(lookup.MapColor(190, 20, 0, r, g, b), 1);
-  EXPECT_EQ((std::array{r, g, b}), (std::array<uint8_t, 3>{200, 10, 10}));
-  EXPECT_EQ(lookup.MapColor(0, 250, 0, r, g, b), 2);
-  EXPECT_EQ(lookup.MapColor(3, 3, 3, r, g, b), 0);
-  // the cell of (100..103)^3 has its centre (102, 102, 102) at equal distance from 98 and 106
-  EXPECT_EQ(lookup.MapColor(101, 100, 103, r, g, b), 4);
-  EXPECT_EQ(lookup.MapColor(255, 255, 255, r, g, b), 4);
-}
-
 // Bitmap of W x H pixels whose pixel i is Colours[i % size].
 TBitmap FromColours(const std::vector<TPaletteEntry>& Colours, int W, int H) {
   TBitmap b(W, H, pf24bit);
