@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -53,6 +54,11 @@ bool WaitFor(F&& Done, std::chrono::milliseconds Limit) {
   return Done();
 }
 
+std::string UserName() {
+  const passwd* user = ::getpwuid(::geteuid());
+  return user ? user->pw_name : "root";
+}
+
 std::string HostName() {
   char name[256] = {};
   ::gethostname(name, sizeof name - 1);
@@ -63,7 +69,6 @@ std::string HostName() {
 
 bool SlurmAvailable(std::string& Missing) {
   Missing = MissingOracles({"munged", "slurmctld", "slurmd", "sbatch", "sinfo"});
-  if (Missing.empty() && ::geteuid() != 0) Missing = "the superuser (slurmd runs jobs as their user)";
   return Missing.empty();
 }
 
@@ -80,7 +85,8 @@ SlurmNode::SlurmNode(const std::string& Folder) : Folder_(Folder) {
       << "ClusterName=colvarin\n"
       << "SlurmctldHost=localhost(127.0.0.1)\n"
       << "SlurmctldPort=" << FreePort() << "\nSlurmdPort=" << FreePort() << "\n"
-      << "SlurmUser=root\nSlurmdUser=root\n"
+      // The daemons run as whoever runs the test; jobs of that same user need no other right.
+      << "SlurmUser=" << UserName() << "\nSlurmdUser=" << UserName() << "\n"
       << "AuthType=auth/munge\nCredType=cred/munge\nAuthInfo=socket=" << socket << "\n"
       << "StateSaveLocation=" << Folder_ << "/state\nSlurmdSpoolDir=" << Folder_ << "/spool\n"
       << "SlurmctldPidFile=" << Folder_ << "/slurmctld.pid\nSlurmdPidFile=" << Folder_ << "/slurmd.pid\n"
