@@ -65,8 +65,7 @@ TEST(ConvertIO, AFifoAndStandardOutputGetTheGifStraight) {
 
 TEST(ConvertIO, AFullDeviceIsNamedWithTheReason) {
   Sample s;
-  const std::string full = s.Dir.File("full");
-  if (::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "device nodes need the superuser";
+  const std::string full = test::CharacterDevice(s.Dir, "full", 1, 7);
   const test::ConverterRun run = test::RunConverter("-q " + s.Input + " -o " + full);
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "colvarin-convert: " + s.Input + ": Erreur d'écriture du flux (" + full +

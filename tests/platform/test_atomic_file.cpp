@@ -84,10 +84,6 @@ TEST(AtomicFile, AReadOnlyDestinationIsLeftAlone) {
 
 namespace {
 
-bool MakeDevice(const std::string& Name, unsigned Major, unsigned Minor) {
-  return ::mknod(Name.c_str(), S_IFCHR | 0666, makedev(Major, Minor)) == 0;
-}
-
 void WriteFour(TStream& s) { s.WriteDWordLE(0x44434241); }
 const std::vector<uint8_t> kFour{'A', 'B', 'C', 'D'};
 
@@ -139,12 +135,9 @@ TEST(AtomicFile, AFifoIsWrittenStraightInto) {
   EXPECT_EQ(FilesIn(dir.Path()), 1u);
 }
 
-// Device nodes of our own (/dev/null and /dev/full's numbers), so that a fault
-// never replaces the system's.
 TEST(AtomicFile, ADeviceIsWrittenStraightIntoAndAFullOneSaysWhy) {
   test::TempDir dir;
-  const std::string null = dir.File("null"), full = dir.File("full");
-  if (!MakeDevice(null, 1, 3) || !MakeDevice(full, 1, 7)) GTEST_SKIP() << "device nodes need the superuser";
+  const std::string null = test::CharacterDevice(dir, "null", 1, 3), full = test::CharacterDevice(dir, "full", 1, 7);
   EXPECT_EQ(SaveFileAtomically(null, WriteFour), 4);
   EXPECT_TRUE(std::filesystem::is_character_file(null));
   try {
@@ -155,7 +148,9 @@ TEST(AtomicFile, ADeviceIsWrittenStraightIntoAndAFullOneSaysWhy) {
     EXPECT_EQ(e.FileName(), full);
   }
   EXPECT_TRUE(std::filesystem::is_character_file(full));
-  EXPECT_EQ(FilesIn(dir.Path()), 2u);
+  // Nothing beside the devices: no temporary was made.
+  const auto inDir = [&](const std::string& File) { return File.rfind(dir.Path().string(), 0) == 0; };
+  EXPECT_EQ(FilesIn(dir.Path()), static_cast<size_t>(inDir(null) + inDir(full)));
 }
 
 // The file being written has no name where the file system allows it, so a

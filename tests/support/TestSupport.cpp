@@ -1,5 +1,8 @@
 #include "support/TestSupport.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -8,6 +11,12 @@
 #include <string_view>
 
 namespace colvarin::test {
+
+std::string CharacterDevice(const TempDir& Dir, const std::string& Name, unsigned Major, unsigned Minor) {
+  const std::string own = Dir.File(Name);
+  if (::mknod(own.c_str(), S_IFCHR | 0666, makedev(Major, Minor)) == 0) return own;
+  return "/dev/" + Name;
+}
 
 std::string FixturePath(const std::string& Name) {
   // Appended piece by piece: GCC 12 misreads "literal + string" as an overflow (-Warray-bounds).

@@ -30,6 +30,12 @@ private:
   std::filesystem::path Path_;
 };
 
+// A character device for a test to write into: a node of its own in Dir with the
+// system device's numbers when the test may make one, so that a fault never replaces
+// the system's; otherwise /dev/<Name> itself, which a user without that right cannot
+// replace either.
+std::string CharacterDevice(const TempDir& Dir, const std::string& Name, unsigned Major, unsigned Minor);
+
 // Runs a shell command; returns its exit status.
 int Run(const std::string& Command);
 // True when the program is on PATH.
