@@ -458,7 +458,9 @@ TEST_F(Painter, DrawStartsOnePainterPerCanvasAndRectangle) {
   gif->Draw(view.Canvas(), TRect{0, 0, 8, 8});
   EXPECT_EQ(gif->ActivePainter(), first);
   gif->Draw(view.Canvas(), TRect{0, 0, 4, 4});
-  EXPECT_NE(gif->ActivePainter(), first);
+  // The new painter may be allocated where the stopped one was: tell them by their rectangle.
+  ASSERT_NE(gif->ActivePainter(), nullptr);
+  EXPECT_EQ(gif->ActivePainter()->TargetRect(), (TRect{0, 0, 4, 4}));
   EXPECT_EQ(gif->PainterCount(), 1);
   gif->StopAllPainters();
   EXPECT_EQ(gif->ActivePainter(), nullptr);
