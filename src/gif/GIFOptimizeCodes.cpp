@@ -1,5 +1,6 @@
 #include "gif/GIFOptimizeCodes.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -21,21 +22,8 @@ public:
   int Next(int Code) const { return Next_[static_cast<size_t>(Code)]; }
   int Pixel(int Code) const { return Pixel_[static_cast<size_t>(Code)]; }
   int Parent(int Code) const { return Parent_[static_cast<size_t>(Code)]; }
-  // The child of Prefix whose pixel is nearest Target within Bound (never Skip), or 0.
-  int Nearest(int Prefix, uint32_t Target, int Bound, std::span<const uint32_t> Palette, int Skip, int& Pixel) const {
-    int best = 0, bestDistance = Bound + 1;
-    for (int code = First_[static_cast<size_t>(Prefix)]; code != 0; code = Next_[static_cast<size_t>(code)]) {
-      const int pixel = Pixel_[static_cast<size_t>(code)];
-      if (pixel == Skip || static_cast<size_t>(pixel) >= Palette.size()) continue;
-      const int distance = ColourDistance(Palette[static_cast<size_t>(pixel)], Target);
-      if (distance < bestDistance) {
-        bestDistance = distance;
-        best = code;
-        Pixel = pixel;
-      }
-    }
-    return best;
-  }
+  // Takes back the last Add, made to Prefix.
+  void Undo(int Prefix, int Code) { First_[static_cast<size_t>(Prefix)] = Next_[static_cast<size_t>(Code)]; }
 
 private:
   std::array<uint16_t, 4096> First_{};
@@ -48,6 +36,8 @@ namespace {
 bool HasColour(uint32_t Target) { return (Target >> 24) == 0; }
 // Strings looked at, beyond the first, in the search for the longest lossy one.
 constexpr int kSearchBudget = 48;
+// Steps of the search from each other colour a string may start with.
+constexpr int kRootBudget = 16;
 }  // namespace
 
 TCodePlanner::TCodePlanner() : Table_(std::make_unique<TLZWCodeTable>(8)), Children_(std::make_unique<TChildLists>()) {}
@@ -82,53 +72,63 @@ int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choi
 
   if (Choices.empty()) return 0;
   if (lossy) {
-    // Each string is the longest the table holds whose every pixel is close enough:
-    // a search of the strings that extend it, within a budget of steps.
+    // Each string is the longest the table holds whose every pixel is close enough
+    // (of those, the nearest the true colours), found by a search of the strings that
+    // extend it within a budget of steps; and it starts with whichever colour close
+    // enough to its first pixel the longest string goes on from.
     const size_t n = Choices.size();
-    auto acceptable = [&](int Pixel, size_t I) {
+    // The distance of Pixel at I, or -1 when it may not stand there.
+    auto distanceAt = [&](int Pixel, size_t I) {
       const uint16_t c = Choices[I];
-      if (Pixel == (c & kIndexMask)) return true;
-      if (Pixel == t) return (c & kMayBeTransparent) != 0;
-      return HasColour(Plan.Targets[I]) && static_cast<size_t>(Pixel) < Plan.Palette.size() &&
-             ColourDistance(Plan.Palette[static_cast<size_t>(Pixel)], Plan.Targets[I]) <= Plan.Bound;
+      if (Pixel == (c & kIndexMask) || (Pixel == t && (c & kMayBeTransparent) != 0)) return 0;
+      if (Pixel == t || !HasColour(Plan.Targets[I]) || static_cast<size_t>(Pixel) >= Plan.Palette.size()) return -1;
+      const int distance = ColourDistance(Plan.Palette[static_cast<size_t>(Pixel)], Plan.Targets[I]);
+      return distance <= Plan.Bound ? distance : -1;
     };
     std::vector<TStep>& stack = Stack_;
-    size_t at = 0;
-    int root = start(0, -1);
-    for (;;) {
-      int best = root, depth = 1;
+    auto search = [&](size_t At, int Root, int RootCost, int Budget) {
+      TFound found{Root, 1, RootCost};
       stack.clear();
-      stack.push_back({root, 1, children->First(root)});
-      for (int budget = kSearchBudget; !stack.empty() && budget > 0;) {
+      stack.push_back({Root, 1, children->First(Root), RootCost});
+      while (!stack.empty() && Budget > 0) {
         TStep& step = stack.back();
-        const size_t position = at + static_cast<size_t>(step.Depth);
+        const size_t position = At + static_cast<size_t>(step.Depth);
         int child = position < n ? step.Child : 0;
-        while (child != 0 && !acceptable(children->Pixel(child), position)) child = children->Next(child);
+        int distance = -1;
+        while (child != 0 && (distance = distanceAt(children->Pixel(child), position)) < 0) child = children->Next(child);
         if (child == 0) {
           stack.pop_back();
           continue;
         }
         step.Child = children->Next(child);
-        --budget;
-        const int d = step.Depth + 1;
-        if (d > depth) {
-          best = child;
-          depth = d;
-        }
-        stack.push_back({child, d, children->First(child)});
+        --Budget;
+        const int d = step.Depth + 1, cost = step.Cost + distance;
+        if (d > found.Depth || (d == found.Depth && cost < found.Cost)) found = {child, d, cost};
+        stack.push_back({child, d, children->First(child), cost});
       }
       // Carried on as far as it goes, so that the compressor, which takes the longest
       // string there is, parses the pixels as they were chosen.
-      for (bool more = true; more && at + static_cast<size_t>(depth) < n;) {
+      for (bool more = true; more && At + static_cast<size_t>(found.Depth) < n;) {
         more = false;
-        for (int child = children->First(best); child != 0; child = children->Next(child))
-          if (acceptable(children->Pixel(child), at + static_cast<size_t>(depth))) {
-            best = child;
-            ++depth;
-            more = true;
-            break;
-          }
+        TFound nearest{0, 0, 0};
+        const size_t position = At + static_cast<size_t>(found.Depth);
+        for (int child = children->First(found.Best); child != 0; child = children->Next(child)) {
+          const int distance = distanceAt(children->Pixel(child), position);
+          if (distance >= 0 && (nearest.Best == 0 || distance < nearest.Cost)) nearest = {child, 0, distance};
+        }
+        if (nearest.Best != 0) {
+          found = {nearest.Best, found.Depth + 1, found.Cost + nearest.Cost};
+          more = true;
+        }
       }
+      return found;
+    };
+    const int colours = static_cast<int>(std::min<size_t>(Plan.Palette.size(), static_cast<size_t>(clear)));
+    size_t at = 0;
+    int root = start(0, -1);
+    TFound found = search(0, root, distanceAt(root, 0), kSearchBudget);
+    for (;;) {
+      const int best = found.Best, depth = found.Depth;
       for (int code = best, k = depth; k > 0; --k) {
         Out[at + static_cast<size_t>(k) - 1] = static_cast<uint8_t>(code < clear ? code : children->Pixel(code));
         if (code >= clear) code = children->Parent(code);
@@ -140,18 +140,35 @@ int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choi
         widthLimit = width == 12 ? 4096 : (1 << width) - 1;
       }
       if (at >= n) break;
-      const int pixel = start(at, Out[at - 1]);
+      int pixel = start(at, Out[at - 1]);
       if (next >= 4095) {
         bits += width;
         width = initialWidth;
         widthLimit = (1 << width) - 1;
         next = firstFree;
         children->Clear();
-      } else {
-        children->Add(best, pixel, next);
-        ++next;
+        found = search(at, pixel, distanceAt(pixel, at), 0);
+        continue;
       }
-      root = pixel;
+      // Each start is tried with the code the string before makes with it, as the
+      // compressor will have it.
+      children->Add(best, pixel, next);
+      found = search(at, pixel, distanceAt(pixel, at), kSearchBudget);
+      children->Undo(best, next);
+      for (int other = 0; other < colours; ++other) {
+        if (other == pixel || children->First(other) == 0) continue;
+        const int cost = distanceAt(other, at);
+        if (cost < 0) continue;
+        children->Add(best, other, next);
+        const TFound tried = search(at, other, cost, kRootBudget);
+        children->Undo(best, next);
+        if (tried.Depth > found.Depth || (tried.Depth == found.Depth && tried.Cost < found.Cost)) {
+          found = tried;
+          pixel = other;
+        }
+      }
+      children->Add(best, pixel, next);
+      ++next;
     }
     bits += width;
     const int64_t bytes = (bits + 7) / 8;
@@ -172,9 +189,6 @@ int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choi
       pixel = first;
     } else if (second != kNoIndex && (code = table.Find(prefix, second)) != 0) {
       pixel = second;
-    } else if (lossy && HasColour(Plan.Targets[i]) &&
-               (code = children->Nearest(prefix, Plan.Targets[i], Plan.Bound, Plan.Palette, t, pixel)) != 0) {
-      // pixel set by the search
     }
     if (code != 0) {
       prefix = code;
@@ -195,10 +209,8 @@ int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choi
       widthLimit = (1 << width) - 1;
       next = firstFree;
       table.Clear();
-      if (lossy) children->Clear();
     } else {
       table.Insert(prefix, pixel, next);
-      if (lossy) children->Add(prefix, pixel, next);
       ++next;
     }
     prefix = pixel;

@@ -58,7 +58,10 @@ public:
 
 private:
   struct TStep {
-    int Code, Depth, Child;
+    int Code, Depth, Child, Cost;
+  };
+  struct TFound {
+    int Best, Depth, Cost;
   };
   std::unique_ptr<TLZWCodeTable> Table_;
   std::unique_ptr<TChildLists> Children_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -204,9 +205,14 @@ public:
 private:
   using TScreen = std::vector<uint32_t>;
 
-  bool Same(uint32_t S, uint32_t B) const {
+  // Whether the pixel At of a target may stay as the screen below shows it. Where the
+  // picture changed there, only within half the bound: an old pixel kept over a moving
+  // picture costs more to the eye than a near colour the compressor chose.
+  bool Same(uint32_t S, uint32_t B, size_t At) const {
     if (S == B) return true;
-    return Bound_ > 0 && ((S | B) >> 24) == 0 && ColourDistance(S, B) <= Bound_;
+    if (Bound_ == 0 || ((S | B) >> 24) != 0) return false;
+    const bool still = Before_ != nullptr && (*Before_)[At] == S;
+    return ColourDistance(S, B) <= (still ? Bound_ : Bound_ / 2);
   }
   // The rectangle of the pixels of Target that Base does not show; false when Base
   // shows something where Target shows nothing (no frame can take it away).
@@ -240,6 +246,8 @@ private:
   mutable std::vector<uint32_t> Targets_;
   mutable std::vector<uint8_t> Free_, Out_;
   mutable std::vector<uint16_t> Choices_;
+  // The target before the one being made, once there is one.
+  const TScreen* Before_ = nullptr;
   mutable std::unordered_map<const TGIFSubImage*, int64_t> PlainData_;
 };
 
@@ -254,7 +262,7 @@ bool TScreenOptimizer::Changes(const TScreen& Target, const TScreen& Base, TRect
     int first = -1, last = -1;
     for (int x = 0; x < Width_; ++x) {
       const uint32_t below = emptied && x >= Emptied.Left && x < Emptied.Right ? kNone : b[x];
-      if (Same(s[x], below)) continue;
+      if (Same(s[x], below, static_cast<size_t>(y) * Width_ + x)) continue;
       if (s[x] == kNone) return false;
       if (first < 0) first = x;
       last = x;
@@ -284,7 +292,7 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
       const size_t i = static_cast<size_t>(y) * w + x;
       const uint32_t s = Target[offset + x];
       targets[i] = s;
-      free[i] = Same(s, Base[offset + x]);
+      free[i] = Same(s, Base[offset + x], offset + x);
       anyFree |= free[i] != 0;
       if (s == kNone)
         anyNone = true;
@@ -531,6 +539,7 @@ std::vector<TOutFrame> TScreenOptimizer::Run() {
   const size_t size = static_cast<size_t>(Width_) * static_cast<size_t>(Height_);
   // What the last frame of the result was drawn on, what it shows, and its screen.
   TScreen base(size, kNone), shown(size, kNone), previousTarget;
+  Before_ = nullptr;
   while (input.Next()) {
     const TScreen& target = input.Screen();
     TGIFSubImage& source = input.Frame();
@@ -547,6 +556,7 @@ std::vector<TOutFrame> TScreenOptimizer::Run() {
       Show(frame, base, shown);
       frames.push_back(std::move(frame));
       previousTarget = target;
+      Before_ = &previousTarget;
       continue;
     }
     TOutFrame& last = frames.back();
@@ -703,12 +713,10 @@ int64_t FileBytes(TGIFImage& Picture, const Frames& List, bool WithGlobal, DataO
 int LossyBound(int Lossy) {
   const int level = std::clamp(Lossy, 0, kMaxLossy);
   if (level == 0) return 0;
-  // An error in each channel of 2 plus the square root of the level at most (16 at
-  // the strongest): the first levels count most, as the eye sees it.
-  int root = 1;
-  while ((root + 1) * (root + 1) <= level) ++root;
-  const int e = 2 + root;
-  return 9 * e * e;
+  // An error in each channel of about 7 at level 30, 9.4 at 80 and 13 at 200: the
+  // first levels count most, as the eye sees it.
+  const double e = 2 + 1.08 * std::pow(static_cast<double>(level), 0.44);
+  return static_cast<int>(9 * e * e);
 }
 
 bool OptimizeScreens(TGIFImage& Picture, int Lossy) {

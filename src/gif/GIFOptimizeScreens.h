@@ -20,8 +20,9 @@ int LossyBound(int Lossy);
 // Replaces the frames of Picture by their optimised form when that is smaller than
 // the picture as it is, and answers whether it did. With Lossy above 0 a pixel may
 // take a colour within LossyBound(Lossy) of its own, and keep what the frame before
-// left there when that is as close, where this makes the codes longer. A picture that
-// cannot be composed (a frame without colours or waiting for the user) is left alone.
+// left there when that is as close (within half of it where the picture changed),
+// where this makes the codes longer. A picture that cannot be composed (a frame
+// without colours or waiting for the user) is left alone.
 bool OptimizeScreens(TGIFImage& Picture, int Lossy = 0);
 
 }  // namespace colvarin

@@ -215,30 +215,43 @@ TEST(OptimizeScreens, LossyStaysWithinItsBoundAndShrinks) {
 
 TEST(OptimizeScreens, PlannedPixelsCompressToTheCountedSize) {
   // The size counted while choosing is the size the compressor writes, through
-  // widening codes and clears, at every code size.
+  // widening codes and clears, at every code size, exact and lossy (where strings
+  // start with other colours than their pixels' own and extend the code just made).
   std::mt19937 random(5);
   TCodePlanner planner;
-  for (int codeSize : {2, 4, 8}) {
-    for (size_t count : {size_t{1}, size_t{300}, size_t{40000}}) {
-      SCOPED_TRACE(testing::Message() << codeSize << " " << count);
-      std::vector<uint16_t> choices(count);
-      Bytes chosen(count);
-      // Runs and noise, and pixels that may be transparent (index 0) where they repeat.
-      for (size_t i = 0; i < count; ++i) {
-        const int own = static_cast<int>(random() % (1u << codeSize));
-        choices[i] = static_cast<uint16_t>((i / 7) % 3 == 0 ? own : 1 + own % ((1 << codeSize) - 1));
-        if ((i / 5) % 4 == 1) choices[i] |= kMayBeTransparent;
+  for (int bound : {0, LossyBound(80)}) {
+    for (int codeSize : {2, 4, 8}) {
+      for (size_t count : {size_t{1}, size_t{300}, size_t{40000}}) {
+        SCOPED_TRACE(testing::Message() << bound << " " << codeSize << " " << count);
+        const int colours = 1 << codeSize;
+        std::vector<uint32_t> palette(static_cast<size_t>(colours));
+        for (int c = 0; c < colours; ++c) palette[static_cast<size_t>(c)] = 0x010101u * static_cast<uint32_t>(c * 255 / (colours - 1));
+        std::vector<uint16_t> choices(count);
+        std::vector<uint32_t> targets(count);
+        Bytes chosen(count);
+        // Runs, noise and slopes, and pixels that may be transparent (index 0) where they repeat.
+        for (size_t i = 0; i < count; ++i) {
+          const int own = (i / 11) % 5 == 4 ? static_cast<int>((i / 3) % colours) : static_cast<int>(random() % colours);
+          choices[i] = static_cast<uint16_t>((i / 7) % 3 == 0 ? own : 1 + own % (colours - 1));
+          targets[i] = palette[choices[i]];
+          if ((i / 5) % 4 == 1) choices[i] |= kMayBeTransparent;
+        }
+        TCodePlan plan;
+        plan.CodeSize = codeSize;
+        plan.Transparent = 0;
+        plan.Palette = palette;
+        plan.Targets = targets;
+        plan.Bound = bound;
+        const int64_t counted = planner.Plan(plan, choices, chosen);
+        for (size_t i = 0; i < count; ++i)
+          ASSERT_TRUE(chosen[i] == (choices[i] & kIndexMask) || ((choices[i] & kMayBeTransparent) && chosen[i] == 0) ||
+                      (chosen[i] != 0 && ColourDistance(palette[chosen[i]], targets[i]) <= bound))
+              << i;
+        TMemoryStream stream;
+        TLZWEncoder encoder;
+        encoder.EncodeFrame(stream, codeSize, 1 << codeSize, chosen.data(), false, 1, static_cast<int>(count));
+        EXPECT_EQ(stream.Size(), counted);
       }
-      TCodePlan plan;
-      plan.CodeSize = codeSize;
-      plan.Transparent = 0;
-      const int64_t counted = planner.Plan(plan, choices, chosen);
-      for (size_t i = 0; i < count; ++i)
-        ASSERT_TRUE(chosen[i] == (choices[i] & kIndexMask) || ((choices[i] & kMayBeTransparent) && chosen[i] == 0)) << i;
-      TMemoryStream stream;
-      TLZWEncoder encoder;
-      encoder.EncodeFrame(stream, codeSize, 1 << codeSize, chosen.data(), false, 1, static_cast<int>(count));
-      EXPECT_EQ(stream.Size(), counted);
     }
   }
 }
