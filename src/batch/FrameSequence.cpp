@@ -294,6 +294,25 @@ int WriteAnimation(TFrameSource& Source, const TAnimationSettings& Settings, TSt
   return pipeline.Run(Stream);
 }
 
+std::unique_ptr<TGIFImage> ScaledAnimation(const TGIFImage& GIF, int Percent, const TGIFConversion& Conversion) {
+  auto copy = std::make_unique<TGIFImage>();
+  copy->Assign(&GIF);
+  TGIFFrames frames(std::move(copy), "the animation");
+  TAnimationSettings settings;
+  settings.ScalePercent = Percent;
+  settings.Conversion = Conversion;
+  settings.Conversion.Optimize = false;
+  settings.Conversion.Lossy = 0;
+  settings.Conversion.MaxSize = 0;
+  TMemoryStream whole;
+  WriteAnimation(frames, settings, whole);
+  whole.SetPosition(0);
+  auto scaled = std::make_unique<TGIFImage>();
+  scaled->LoadFromStream(whole);
+  scaled->CompressionKind = Conversion.CompressionKind;
+  return scaled;
+}
+
 int SaveAnimation(TFrameSource& Source, const TAnimationSettings& Settings, const std::string& FileName,
                   const TAnimationEvents& Events, TSizeChoice* Chosen) {
   int frames = 0;
@@ -312,7 +331,9 @@ int SaveAnimation(TFrameSource& Source, const TAnimationSettings& Settings, cons
     gif.CompressionKind = conversion.CompressionKind;
     if (conversion.MaxSize > 0) {
       TSizeChoice choice;
-      const std::unique_ptr<TGIFImage> fit = FitFrames(gif, conversion.MaxSize, choice);
+      const std::unique_ptr<TGIFImage> fit = FitScaled(
+          gif, conversion.MaxSize, [&](int Percent) { return ScaledAnimation(gif, Percent, conversion); }, choice);
+      choice.ScalePercent = choice.ScalePercent * Settings.ScalePercent / 100;
       if (Chosen) *Chosen = choice;
       fit->SaveToStream(Stream);
       return;

@@ -47,9 +47,13 @@ int DelayForFrameRate(int Fps);
 int WriteAnimation(TFrameSource& Source, const TAnimationSettings& Settings, TStream& Stream,
                    const TAnimationEvents& Events = {});
 
+// The frames GIF shows made again at Percent of its size, as an animation of them
+// with Conversion would be (not optimised).
+std::unique_ptr<TGIFImage> ScaledAnimation(const TGIFImage& GIF, int Percent, const TGIFConversion& Conversion);
+
 // The same into FileName ("-": standard output), replacing it only once the GIF is
 // whole (with Settings.Conversion.Optimize or Lossy, the frames are optimised before it
-// is written; with MaxSize, made to fit it, Chosen receiving the level chosen).
+// is written; with MaxSize, made to fit it, Chosen receiving the level and scale chosen).
 int SaveAnimation(TFrameSource& Source, const TAnimationSettings& Settings, const std::string& FileName,
                   const TAnimationEvents& Events = {}, TSizeChoice* Chosen = nullptr);
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "adjust/ColorAdjuster.h"
+#include "batch/FrameSequence.h"
 #include "batch/KeptFrames.h"
 #include "batch/PictureKind.h"
 #include "batch/ResampleBitmap.h"
@@ -129,7 +130,8 @@ std::unique_ptr<TGIFImage> ConvertPictureFile(const std::string& FileName, const
     if (std::unique_ptr<TGIFImage> kept = ReadKeptFrames(FileName, conversion)) {
       if (conversion.MaxSize == 0) return kept;
       TSizeChoice choice;
-      std::unique_ptr<TGIFImage> fit = FitFrames(*kept, conversion.MaxSize, choice);
+      std::unique_ptr<TGIFImage> fit = FitScaled(
+          *kept, conversion.MaxSize, [&](int Percent) { return ScaledAnimation(*kept, Percent, conversion); }, choice);
       if (Chosen) *Chosen = choice;
       return fit;
     }

@@ -68,44 +68,40 @@ int64_t GIFBytes(TGIFImage& GIF) {
   return count.Bytes;
 }
 
-std::unique_ptr<TGIFImage> FitFrames(const TGIFImage& GIF, int64_t MaxBytes, TSizeChoice& Chosen) {
+std::unique_ptr<TGIFImage> FitScaled(const TGIFImage& Full, int64_t MaxBytes,
+                                     const std::function<std::unique_ptr<TGIFImage>(int Percent)>& Scaled,
+                                     TSizeChoice& Chosen) {
   int level = 0;
   int64_t smallest = 0;
-  std::optional<TTrial> fit = SmallestLevel(GIF, MaxBytes, level, smallest);
-  if (!fit) CannotFit(MaxBytes, smallest, "lossy " + std::to_string(kMaxLossy) + "; the frames of an animation are not scaled");
-  Chosen = {level, 100, fit->Bytes};
+  if (std::optional<TTrial> fit = SmallestLevel(Full, MaxBytes, level, smallest)) {
+    Chosen = {level, 100, fit->Bytes};
+    return std::move(fit->GIF);
+  }
+  // The largest scale that fits at the strongest level: 1 % fits or nothing does.
+  const TTrial tiniest = AtLevel(*Scaled(1), kMaxLossy);
+  if (tiniest.Bytes > MaxBytes)
+    CannotFit(MaxBytes, tiniest.Bytes, "lossy " + std::to_string(kMaxLossy) + ", scale 1 %");
+  int low = 1, high = 100;
+  while (high - low > 1) {
+    const int middle = (low + high) / 2;
+    if (AtLevel(*Scaled(middle), kMaxLossy).Bytes <= MaxBytes)
+      low = middle;
+    else
+      high = middle;
+  }
+  std::optional<TTrial> fit = SmallestLevel(*Scaled(low), MaxBytes, level, smallest);
+  Chosen = {level, low, fit->Bytes};
   return std::move(fit->GIF);
 }
 
 std::unique_ptr<TGIFImage> FitPicture(TBitmap& Picture, int64_t MaxBytes,
                                       const std::function<std::unique_ptr<TGIFImage>(TBitmap&)>& Make,
                                       TSizeChoice& Chosen) {
-  int level = 0;
-  int64_t smallest = 0;
-  if (std::optional<TTrial> fit = SmallestLevel(*Make(Picture), MaxBytes, level, smallest)) {
-    Chosen = {level, 100, fit->Bytes};
-    return std::move(fit->GIF);
-  }
-  auto scaled = [&](int Percent) {
+  return FitScaled(*Make(Picture), MaxBytes, [&](int Percent) {
     TBitmap smaller;
     ResampleBitmap(Picture, smaller, Percent / 100.0);
     return Make(smaller);
-  };
-  // The largest scale that fits at the strongest level: 1 % fits or nothing does.
-  const TTrial tiniest = AtLevel(*scaled(1), kMaxLossy);
-  if (tiniest.Bytes > MaxBytes)
-    CannotFit(MaxBytes, tiniest.Bytes, "lossy " + std::to_string(kMaxLossy) + ", scale 1 %");
-  int low = 1, high = 100;
-  while (high - low > 1) {
-    const int middle = (low + high) / 2;
-    if (AtLevel(*scaled(middle), kMaxLossy).Bytes <= MaxBytes)
-      low = middle;
-    else
-      high = middle;
-  }
-  std::optional<TTrial> fit = SmallestLevel(*scaled(low), MaxBytes, level, smallest);
-  Chosen = {level, low, fit->Bytes};
-  return std::move(fit->GIF);
+  }, Chosen);
 }
 
 }  // namespace colvarin

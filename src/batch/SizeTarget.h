@@ -21,15 +21,17 @@ struct TSizeChoice {
 // The bytes SaveToStream writes for GIF.
 int64_t GIFBytes(TGIFImage& GIF);
 
-// The frames of GIF optimised at the smallest lossy level whose file holds at most
-// MaxBytes. Raises Exception, naming the smallest size reached, when even the
-// strongest level leaves it larger.
-std::unique_ptr<TGIFImage> FitFrames(const TGIFImage& GIF, int64_t MaxBytes, TSizeChoice& Chosen);
+// The frames of Full optimised at the smallest lossy level whose file holds at most
+// MaxBytes; when even the strongest level leaves it larger, the frames Scaled makes
+// at the largest scale (in percent of Full) that fits at the strongest level, with the
+// smallest level that still fits there. Raises Exception, naming the smallest size
+// reached, when no scale fits.
+std::unique_ptr<TGIFImage> FitScaled(const TGIFImage& Full, int64_t MaxBytes,
+                                     const std::function<std::unique_ptr<TGIFImage>(int Percent)>& Scaled,
+                                     TSizeChoice& Chosen);
 
-// The GIF of Picture (made by Make at a scale in percent) that fits MaxBytes: at
-// full size with the smallest lossy level that is enough; else at the largest scale
-// that fits at the strongest level, then with the smallest level that still fits
-// there. Raises Exception, naming the smallest size reached, when no scale fits.
+// The GIF of Picture (made by Make) that fits MaxBytes, as FitScaled finds it, the
+// picture scaled down by the box filter.
 std::unique_ptr<TGIFImage> FitPicture(TBitmap& Picture, int64_t MaxBytes,
                                       const std::function<std::unique_ptr<TGIFImage>(TBitmap&)>& Make,
                                       TSizeChoice& Chosen);

@@ -93,9 +93,12 @@ int RunAnimation(const TConvertOptions& Options, bool Progress) {
     TSizeChoice chosen;
     const int frames = SaveAnimation(*source, AnimationSettingsOf(Options), output, events, &chosen);
     if (Progress) std::fprintf(stderr, "\r\033[K%d frames written to %s\n", frames, output.c_str());
-    if (Options.Conversion.MaxSize > 0 && !Options.Quiet)
-      std::fprintf(stderr, "colvarin-convert: %s: %lld bytes with --lossy %d\n", output.c_str(),
+    if (Options.Conversion.MaxSize > 0 && !Options.Quiet) {
+      std::fprintf(stderr, "colvarin-convert: %s: %lld bytes with --lossy %d", output.c_str(),
                    static_cast<long long>(chosen.Bytes), chosen.Lossy);
+      if (chosen.ScalePercent != Options.ScalePercent) std::fprintf(stderr, ", scaled to %d %%", chosen.ScalePercent);
+      std::fputc('\n', stderr);
+    }
     return 0;
   } catch (const std::exception& e) {
     if (Progress) std::fputs("\r\033[K", stderr);

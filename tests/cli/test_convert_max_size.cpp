@@ -107,7 +107,7 @@ TEST(ConvertMaxSize, APictureFitsByLossThenByScale) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("none.gif")));
 }
 
-TEST(ConvertMaxSize, AnAnimationFitsByLossAlone) {
+TEST(ConvertMaxSize, AnAnimationFitsByLossThenByScale) {
   test::TempDir dir;
   const std::string pan = dir.File("pan.gif");
   WritePan(pan);
@@ -122,11 +122,30 @@ TEST(ConvertMaxSize, AnAnimationFitsByLossAlone) {
   fit.LoadFromFile(dir.File("fit.gif"));
   EXPECT_EQ(fit.Width(), 96);
   EXPECT_EQ(fit.Images().Count(), 12);
+  EXPECT_EQ(run.Err.find("scaled"), std::string::npos) << run.Err;
+
+  // A third of what the strongest loss gives: the frames are scaled down too, all of
+  // them, from the GIF and from a sequence of pictures alike.
+  ASSERT_EQ(test::RunConverter("-q --animate --lossy 200 " + pan + " -o " + dir.File("strongest.gif")).Status, 0);
+  const int64_t small = SizeOf(dir.File("strongest.gif")) / 3;
+  for (const std::string& options : {std::string("--animate"), std::string("--animate --delay 6")}) {
+    SCOPED_TRACE(options);
+    const test::ConverterRun scaled = test::RunConverter(options + " --max-size " + std::to_string(small) + " " + pan +
+                                                         " -o " + dir.File("small.gif"));
+    ASSERT_EQ(scaled.Status, 0) << scaled.Err;
+    EXPECT_LE(SizeOf(dir.File("small.gif")), small);
+    EXPECT_NE(scaled.Err.find("scaled to "), std::string::npos) << scaled.Err;
+    TGIFImage smaller;
+    smaller.LoadFromFile(dir.File("small.gif"));
+    EXPECT_LT(smaller.Width(), 96);
+    EXPECT_GT(smaller.Width(), 0);
+    EXPECT_GT(smaller.Images().Count(), 1);
+  }
 
   const test::ConverterRun refused =
-      test::RunConverter("--animate --max-size 300 " + pan + " -o " + dir.File("none.gif"));
+      test::RunConverter("--animate --max-size 30 " + pan + " -o " + dir.File("none.gif"));
   EXPECT_EQ(refused.Status, 1);
-  EXPECT_NE(refused.Err.find("cannot be made to fit in 300 bytes: the smallest reached is "), std::string::npos)
+  EXPECT_NE(refused.Err.find("cannot be made to fit in 30 bytes: the smallest reached is "), std::string::npos)
       << refused.Err;
 }
 
