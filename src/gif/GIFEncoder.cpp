@@ -141,7 +141,7 @@ void TGIFEncoder::EmitClear() {
 }
 
 // String table.
-TLZWCodeTable::TLZWCodeTable(int Shift) {
+TLZWCodeTable::TLZWCodeTable(int Shift) : Shift_(Shift) {
   TranslateOutOfMemory([&] { Codes_.assign(size_t{4096} << Shift, 0); });
 }
 
@@ -174,11 +174,22 @@ void TLZWEncoder::EmitClear() {
 void TLZWEncoder::EncodePixels() {
   // Pixels are checked against IndexLimit, which fits the code size in every frame
   // the picture writes; a larger limit gets room for any byte.
-  Table_ = std::make_unique<TLZWCodeTable>(IndexLimit_ > (1 << CodeSize_) ? 8 : CodeSize_);
+  const int shift = IndexLimit_ > (1 << CodeSize_) ? 8 : CodeSize_;
+  if (KeptTable && *KeptTable && (*KeptTable)->Shift() == shift)
+    Table_ = std::move(*KeptTable);
+  else
+    Table_ = std::make_unique<TLZWCodeTable>(shift);
+  // Its entries are emptied by the clear each frame starts with.
   struct TableReset {
     std::unique_ptr<TLZWCodeTable>& Table;
-    ~TableReset() { Table.reset(); }
-  } reset{Table_};
+    std::unique_ptr<TLZWCodeTable>* Kept;
+    ~TableReset() {
+      if (Kept)
+        *Kept = std::move(Table);
+      else
+        Table.reset();
+    }
+  } reset{Table_, KeptTable};
   EmitClear();
   TLZWCodeTable& table = *Table_;
   TGIFWriter& writer = *Writer_;

@@ -53,6 +53,8 @@ private:
   bool OutputDirty_ = false;
 };
 
+class TLZWCodeTable;
+
 class TGIFEncoder {
 public:
   virtual ~TGIFEncoder() = default;
@@ -65,6 +67,9 @@ public:
                   int Height, int Width);
 
   TGIFWarning OnWarning;
+  // Where a string table is kept between frames (the frames of a picture being
+  // saved), so that each frame does not allocate and clear its own; none: each does.
+  std::unique_ptr<TLZWCodeTable>* KeptTable = nullptr;
 
 protected:
   virtual void EmitCode(int Code);
@@ -103,6 +108,7 @@ class TLZWCodeTable {
 public:
   // Shift: bits of the pixel values, so that 2^Shift is above every pixel.
   explicit TLZWCodeTable(int Shift);
+  int Shift() const { return Shift_; }
   int Find(int Prefix, int Pixel) const { return Codes_[Key(Prefix, Pixel)]; }
   void Insert(int Prefix, int Pixel, int Code) {
     const uint32_t key = Key(Prefix, Pixel);
@@ -116,6 +122,7 @@ private:
     return (static_cast<uint32_t>(Pixel) << 12) | static_cast<uint32_t>(Prefix);
   }
 
+  int Shift_;
   std::vector<uint16_t> Codes_;
   // The keys set since the last clear: at most one per code.
   std::array<uint32_t, 4096> Used_{};

@@ -165,6 +165,15 @@ TGIFWarning TGIFImage::WarningHandler() {
 
 void TGIFImage::SaveToStream(TStream& Stream) {
   Progress(this, TProgressStage::psStarting, 0, false, TRect{}, sSaving);
+  // A table of up to 2 MB for all the frames, freed once they are written.
+  struct TSaving {
+    TGIFImage& Picture;
+    explicit TSaving(TGIFImage& P) : Picture(P) { Picture.Saving_ = true; }
+    ~TSaving() {
+      Picture.Saving_ = false;
+      Picture.SavingTable_.reset();
+    }
+  } saving(*this);
   try {
     Header_.SaveToStream(Stream);
     Frames_.SaveToStream(Stream);

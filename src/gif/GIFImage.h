@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gif/GIFException.h"
+#include "gif/GIFEncoder.h"
 #include "gif/GIFExtensions.h"
 #include "gif/GIFHeader.h"
 #include "gif/GIFSubImage.h"
@@ -126,6 +127,8 @@ public:
   // Takes Pixels from the budget of the stream being read (raises EOutOfMemory beyond it).
   // A frame read on its own, outside the picture's LoadFromStream, has a budget of its own.
   void ChargeLoadPixels(int64_t Pixels, int Width, int Height, TStream& Stream);
+  // The string table the frames share while the picture is saved (none otherwise).
+  std::unique_ptr<TLZWCodeTable>* SavingTable() { return Saving_ ? &SavingTable_ : nullptr; }
 
 protected:
   void AssignTo(TPersistent* Dest) const override;
@@ -148,6 +151,8 @@ private:
   // Pixels still allowed while one stream is read (damaged files must not make the
   // reader allocate without bound); -1 when no picture is being read.
   std::optional<TLoadBudget> LoadPixelBudget_;
+  bool Saving_ = false;
+  std::unique_ptr<TLZWCodeTable> SavingTable_;
 };
 
 }  // namespace colvarin

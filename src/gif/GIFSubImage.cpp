@@ -214,7 +214,10 @@ void TGIFSubImage::Encode(TStream& Stream) {
     return;
   }
   auto encoder = CreateEncoder(kind);
-  if (Picture_) encoder->OnWarning = Picture_->WarningHandler();
+  if (Picture_) {
+    encoder->OnWarning = Picture_->WarningHandler();
+    encoder->KeptTable = Picture_->SavingTable();
+  }
   encoder->EncodeFrame(Stream, bits, limit, PixelData_.empty() ? nullptr : PixelData_.data(), Interlaced(),
                        Height(), Width());
 }
