@@ -8,7 +8,7 @@
 
 namespace colvarin {
 
-// The strings that extend each code, for the lossy search among them.
+// The strings that extend each code, for the search among them.
 class TChildLists {
 public:
   void Clear() { First_.fill(0); }
@@ -34,7 +34,7 @@ private:
 
 namespace {
 bool HasColour(uint32_t Target) { return (Target >> 24) == 0; }
-// Strings looked at, beyond the first, in the search for the longest lossy one.
+// Strings looked at, beyond the first, in the search for the longest one.
 constexpr int kSearchBudget = 48;
 // Steps of the search from each other colour a string may start with.
 constexpr int kRootBudget = 16;
@@ -47,11 +47,11 @@ int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choi
   const int codeSize = Plan.CodeSize < 2 ? 2 : Plan.CodeSize;
   const int clear = 1 << codeSize, firstFree = clear + 2, initialWidth = codeSize + 1;
   const int t = Plan.Transparent;
-  const bool lossy = Plan.Bound > 0;
+  const bool search = Plan.Bound > 0 || Plan.Search;
   TLZWCodeTable& table = *Table_;
   TChildLists* children = Children_.get();
   table.Clear();
-  if (lossy) children->Clear();
+  if (search) children->Clear();
   int64_t bits = initialWidth;  // the first clear code
   int width = initialWidth, widthLimit = (1 << width) - 1, next = firstFree;
 
@@ -62,7 +62,7 @@ int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choi
     const int own = c & kIndexMask;
     const bool free = (c & kMayBeTransparent) != 0 && t >= 0;
     if (Previous >= 0 && (Previous == own || (free && Previous == t))) return Previous;
-    if (lossy && Previous >= 0 && Previous != t && HasColour(Plan.Targets[I]) &&
+    if (Plan.Bound > 0 && Previous >= 0 && Previous != t && HasColour(Plan.Targets[I]) &&
         static_cast<size_t>(Previous) < Plan.Palette.size() &&
         ColourDistance(Plan.Palette[static_cast<size_t>(Previous)], Plan.Targets[I]) <= Plan.Bound)
       return Previous;
@@ -71,7 +71,7 @@ int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choi
   };
 
   if (Choices.empty()) return 0;
-  if (lossy) {
+  if (search) {
     // Each string is the longest the table holds whose every pixel is close enough
     // (of those, the nearest the true colours), found by a search of the strings that
     // extend it within a budget of steps; and it starts with whichever colour close

@@ -30,6 +30,9 @@ struct TCodePlan {
   int Bound = 0;
   // Where a pixel may be transparent or its own colour, which one a string tries first.
   bool OwnFirst = false;
+  // Without loss too, each string is the longest that a search of the choices finds
+  // (Palette and Targets given), instead of the first choice that extends it.
+  bool Search = false;
 };
 
 // Weighted squared distance of two colours, green counting most.

@@ -160,7 +160,8 @@ struct TPlanJob {
   int T = -1;
   int CodeSize = 2;
   bool OwnFirst = false;
-  bool Exact = false;  // planned without loss
+  bool Exact = false;   // planned without loss
+  bool Search = false;  // planned by the search for the longest strings
   std::vector<uint16_t> Choices;
   std::vector<uint8_t> Out;
   int64_t Data = 0;
@@ -391,6 +392,18 @@ TOutFrame TScreenOptimizer::Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame) c
       exact.Exact = true;
       Jobs.push_back(std::move(exact));
     }
+  } else {
+    // Without loss, a way with transparent pixels is also planned by the search: a
+    // string of repeats and redrawn pixels may then reach further (a sprite moving over
+    // a textured background), though the first choice that extends it does better on
+    // drawings of a few colours.
+    const size_t plain = Jobs.size();
+    for (size_t i = 0; i < plain; ++i) {
+      if (Jobs[i].T < 0 || Jobs[i].OwnFirst) continue;
+      TPlanJob searched = Jobs[i];
+      searched.Search = true;
+      Jobs.push_back(std::move(searched));
+    }
   }
   while (Planners_.size() < Jobs.size()) Planners_.push_back(std::make_unique<TCodePlanner>());
   auto plan = [&](size_t I) {
@@ -402,6 +415,7 @@ TOutFrame TScreenOptimizer::Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame) c
     plan.Targets = Targets_;
     plan.Bound = job.Exact ? 0 : Bound_;
     plan.OwnFirst = job.OwnFirst;
+    plan.Search = job.Search;
     job.Out.resize(job.Choices.size());
     job.Data = Planners_[I]->Plan(plan, job.Choices, job.Out);
   };

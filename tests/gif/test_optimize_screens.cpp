@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "compose_frames.h"
 #include "gif/GIFEncoder.h"
@@ -215,14 +216,14 @@ TEST(OptimizeScreens, LossyStaysWithinItsBoundAndShrinks) {
 
 TEST(OptimizeScreens, PlannedPixelsCompressToTheCountedSize) {
   // The size counted while choosing is the size the compressor writes, through
-  // widening codes and clears, at every code size, exact and lossy (where strings
-  // start with other colours than their pixels' own and extend the code just made).
+  // widening codes and clears, at every code size, exact, searched and lossy (where
+  // strings start with other colours than their pixels' own and extend the code just made).
   std::mt19937 random(5);
   TCodePlanner planner;
-  for (int bound : {0, LossyBound(80)}) {
+  for (const auto& [bound, search] : {std::pair{0, false}, std::pair{0, true}, std::pair{LossyBound(80), false}}) {
     for (int codeSize : {2, 4, 8}) {
       for (size_t count : {size_t{1}, size_t{300}, size_t{40000}}) {
-        SCOPED_TRACE(testing::Message() << bound << " " << codeSize << " " << count);
+        SCOPED_TRACE(testing::Message() << bound << " " << search << " " << codeSize << " " << count);
         const int colours = 1 << codeSize;
         std::vector<uint32_t> palette(static_cast<size_t>(colours));
         for (int c = 0; c < colours; ++c) palette[static_cast<size_t>(c)] = 0x010101u * static_cast<uint32_t>(c * 255 / (colours - 1));
@@ -242,6 +243,7 @@ TEST(OptimizeScreens, PlannedPixelsCompressToTheCountedSize) {
         plan.Palette = palette;
         plan.Targets = targets;
         plan.Bound = bound;
+        plan.Search = search;
         const int64_t counted = planner.Plan(plan, choices, chosen);
         for (size_t i = 0; i < count; ++i)
           ASSERT_TRUE(chosen[i] == (choices[i] & kIndexMask) || ((choices[i] & kMayBeTransparent) && chosen[i] == 0) ||
