@@ -45,11 +45,11 @@ TMetafileModule::TMetafileModule(int& Argc, char** Argv) {
     if (!fs::exists(candidate, ec)) continue;
     module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module) break;
+    // A copy that does not load gives way to the next place it may be installed.
     Error_ = dlerror();
-    return;
   }
   if (!module) {
-    Error_ = std::string("the metafile player ") + kModuleName + " is missing";
+    if (Error_.empty()) Error_ = std::string("the metafile player ") + kModuleName + " is missing";
     return;
   }
   using TStart = void* (*)(int*, char**);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gif/DIB.h"
 #include "gif/GIFExtensions.h"
 #include "gif/GIFOptimizeCodes.h"
 #include "platform/CountingStream.h"
@@ -22,12 +23,6 @@ namespace {
 constexpr uint32_t kNone = 0xFF000000u;
 
 uint32_t ColourOf(TColor Color) { return static_cast<uint32_t>(Color) & 0xFFFFFFu; }
-
-int BitsFor(int Count) {
-  int bits = 1;
-  while ((1 << bits) < Count) ++bits;
-  return bits;
-}
 
 TDisposalKind DisposalOf(const TGIFSubImage& Frame) {
   const TGIFGraphicControlExtension* block = Frame.ControlBlock();
@@ -321,7 +316,7 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
       highest = std::max(highest, own);
       job.Choices[i] = static_cast<uint16_t>((own < 0 ? kNoIndex : own) | (T >= 0 && free[i] ? kMayBeTransparent : 0));
     }
-    job.CodeSize = std::max(2, BitsFor((Local ? static_cast<int>(Palette.size()) - 1 : highest) + 1));
+    job.CodeSize = std::max(2, BitsForColorCount((Local ? static_cast<int>(Palette.size()) - 1 : highest) + 1));
     jobs.push_back(std::move(job));
   };
   // The same choices, the other order between transparent and own colour.
@@ -433,7 +428,7 @@ TOutFrame TScreenOptimizer::Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame) c
   for (size_t i = threads.size() + 1; i < Jobs.size(); ++i) plan(i);
   for (std::thread& thread : threads) thread.join();
   for (TPlanJob& job : Jobs) {
-    const int tableBits = job.Local ? BitsFor(static_cast<int>(job.Palette.size())) : 0;
+    const int tableBits = job.Local ? BitsForColorCount(static_cast<int>(job.Palette.size())) : 0;
     const int64_t bytes = job.Data + (job.Local ? 3 << tableBits : 0) + Overhead(job.T >= 0);
     if (Frame.Bytes >= 0 && bytes >= Frame.Bytes) continue;
     Frame.Bytes = bytes;
@@ -671,7 +666,7 @@ std::vector<std::unique_ptr<TGIFSubImage>> Materialise(TGIFImage& Picture, const
       transparent = f.Plain->TransparentIndex();
       if (frame->LocalMap().Count() == 0) {
         const auto pixels = frame->PixelData();
-        frame->SetCodeSize(std::max(2, BitsFor(*std::max_element(pixels.begin(), pixels.end()) + 1)));
+        frame->SetCodeSize(std::max(2, BitsForColorCount(*std::max_element(pixels.begin(), pixels.end()) + 1)));
       }
     } else {
       frame->SetFrameBounds(f.Rect.Left, f.Rect.Top, f.Rect.Right - f.Rect.Left, f.Rect.Bottom - f.Rect.Top);

@@ -112,7 +112,10 @@ TEST(SizeBeforePixels, AHugePictureIsRefusedFromItsHeader) {
   // A scale that brings the picture under the limit lets the reader decide: this
   // PNG's missing image data is its error.
   test::WriteBytes(dir.File("fits.png"), PngWithoutData(60000, 10));
-  EXPECT_EQ(ConvertInChild(dir.File("fits.png"), 100).Message.rfind("Image too large for GIF", 0), std::string::npos);
+  const std::string fits = ConvertInChild(dir.File("fits.png"), 100).Message;
+  EXPECT_FALSE(fits.empty()) << "the child reports its outcome";
+  EXPECT_NE(fits, "converted");
+  EXPECT_EQ(fits.rfind("Image too large for GIF", 0), std::string::npos) << fits;
 }
 
 }  // namespace
