@@ -33,6 +33,11 @@ const int kLevels[] = {0, 30, 80, 200};
 
 const fs::path& WorkDir() {
   static const fs::path dir = [] {
+    // COLVARIN_BENCH_DIR keeps the samples and results there, to look at them after.
+    if (const char* kept = std::getenv("COLVARIN_BENCH_DIR")) {
+      fs::create_directories(kept);
+      return fs::path(kept);
+    }
     std::string pattern = (fs::temp_directory_path() / "colvarin-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     return fs::path(pattern);
@@ -306,6 +311,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ignored;
-  fs::remove_all(WorkDir(), ignored);
+  if (!std::getenv("COLVARIN_BENCH_DIR")) fs::remove_all(WorkDir(), ignored);
   return 0;
 }

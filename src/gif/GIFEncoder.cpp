@@ -173,12 +173,14 @@ void TLZWEncoder::EmitClear() {
 
 void TLZWEncoder::EncodePixels() {
   // Pixels are checked against IndexLimit, which fits the code size in every frame
-  // the picture writes; a larger limit gets room for any byte.
+  // the picture writes; a larger limit gets room for any byte. A table kept for the
+  // frames of a picture has room for any byte, so that frames of smaller code sizes
+  // use it too instead of each making and zeroing one of its own.
   const int shift = IndexLimit_ > (1 << CodeSize_) ? 8 : CodeSize_;
-  if (KeptTable && *KeptTable && (*KeptTable)->Shift() == shift)
+  if (KeptTable && *KeptTable && (*KeptTable)->Shift() >= shift)
     Table_ = std::move(*KeptTable);
   else
-    Table_ = std::make_unique<TLZWCodeTable>(shift);
+    Table_ = std::make_unique<TLZWCodeTable>(KeptTable ? 8 : shift);
   // Its entries are emptied by the clear each frame starts with.
   struct TableReset {
     std::unique_ptr<TLZWCodeTable>& Table;

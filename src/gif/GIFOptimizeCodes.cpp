@@ -4,9 +4,44 @@
 #include <array>
 #include <vector>
 
-#include "gif/GIFEncoder.h"
 
 namespace colvarin {
+
+// The planner's string table: a hash of 16384 slots with open addressing, at most
+// 4096 - 258 strings, so under a quarter full. The compressor's direct map takes 2 MB;
+// a frame is planned several ways side by side, each with its own table, and so many
+// of those no longer stay in the caches, where these 64 KB do. A slot holds the
+// string's prefix and pixel above its code; 0 is empty, as no code below 4 is ever
+// assigned.
+class TStringHash {
+public:
+  int Find(int Prefix, int Pixel) const {
+    const uint32_t key = Key(Prefix, Pixel);
+    for (uint32_t s = Slot(key);; s = (s + 1) & kMask) {
+      const uint32_t entry = Slots_[s];
+      if (entry == 0) return 0;
+      if ((entry >> 12) == key) return static_cast<int>(entry & 0xFFF);
+    }
+  }
+  // The string must not be in the table yet.
+  void Insert(int Prefix, int Pixel, int Code) {
+    const uint32_t key = Key(Prefix, Pixel);
+    uint32_t s = Slot(key);
+    while (Slots_[s] != 0) s = (s + 1) & kMask;
+    Slots_[s] = (key << 12) | static_cast<uint32_t>(Code);
+  }
+  void Clear() { Slots_.fill(0); }
+
+private:
+  static constexpr uint32_t kMask = 16383;
+  // Prefix (12 bits) and pixel (8 bits).
+  static uint32_t Key(int Prefix, int Pixel) {
+    return (static_cast<uint32_t>(Prefix) << 8) | static_cast<uint32_t>(Pixel);
+  }
+  static uint32_t Slot(uint32_t Key) { return (Key * 0x9E3779B1u) >> 18; }
+
+  std::array<uint32_t, 16384> Slots_{};
+};
 
 // The strings that extend each code, for the search among them.
 class TChildLists {
@@ -32,6 +67,58 @@ private:
   std::array<uint16_t, 4096> Parent_{};
 };
 
+// For each colour met, the indexes of the palette close enough to it (the transparent
+// one aside), in ascending order: found once per colour instead of at every string.
+class TNearColours {
+public:
+  void Reset(std::span<const uint32_t> Palette, int Colours, int Transparent, int Bound) {
+    Palette_ = Palette.first(static_cast<size_t>(std::max(0, Colours)));
+    Transparent_ = Transparent;
+    Bound_ = Bound;
+    Slots_.assign(64, TSlot{});
+    Count_ = 0;
+    List_.clear();
+  }
+  std::span<const uint8_t> Of(uint32_t Colour) {
+    size_t s = Find(Colour);
+    if (Slots_[s].Key == 0) {
+      Slots_[s] = {Colour + 1, static_cast<uint32_t>(List_.size()), 0};
+      for (size_t i = 0; i < Palette_.size(); ++i)
+        if (static_cast<int>(i) != Transparent_ && ColourDistance(Palette_[i], Colour) <= Bound_)
+          List_.push_back(static_cast<uint8_t>(i));
+      Slots_[s].Count = static_cast<uint32_t>(List_.size()) - Slots_[s].First;
+      if (++Count_ * 2 > Slots_.size()) {
+        Grow();
+        s = Find(Colour);
+      }
+    }
+    return std::span<const uint8_t>(List_).subspan(Slots_[s].First, Slots_[s].Count);
+  }
+
+private:
+  struct TSlot {
+    uint32_t Key = 0, First = 0, Count = 0;
+  };
+  size_t Find(uint32_t Colour) const {
+    const size_t mask = Slots_.size() - 1;
+    size_t s = (Colour * 0x9E3779B1u) & mask;
+    while (Slots_[s].Key != 0 && Slots_[s].Key != Colour + 1) s = (s + 1) & mask;
+    return s;
+  }
+  void Grow() {
+    std::vector<TSlot> old = std::move(Slots_);
+    Slots_.assign(old.size() * 2, TSlot{});
+    for (const TSlot& slot : old)
+      if (slot.Key != 0) Slots_[Find(slot.Key - 1)] = slot;
+  }
+
+  std::span<const uint32_t> Palette_;
+  int Transparent_ = -1, Bound_ = 0;
+  std::vector<TSlot> Slots_;
+  size_t Count_ = 0;
+  std::vector<uint8_t> List_;
+};
+
 namespace {
 bool HasColour(uint32_t Target) { return (Target >> 24) == 0; }
 // Strings looked at, beyond the first, in the search for the longest one.
@@ -40,7 +127,9 @@ constexpr int kSearchBudget = 48;
 constexpr int kRootBudget = 16;
 }  // namespace
 
-TCodePlanner::TCodePlanner() : Table_(std::make_unique<TLZWCodeTable>(8)), Children_(std::make_unique<TChildLists>()) {}
+TCodePlanner::TCodePlanner()
+    : Table_(std::make_unique<TStringHash>()), Children_(std::make_unique<TChildLists>()),
+      Near_(std::make_unique<TNearColours>()) {}
 TCodePlanner::~TCodePlanner() = default;
 
 int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choices, std::span<uint8_t> Out) {
@@ -48,7 +137,7 @@ int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choi
   const int clear = 1 << codeSize, firstFree = clear + 2, initialWidth = codeSize + 1;
   const int t = Plan.Transparent;
   const bool search = Plan.Bound > 0 || Plan.Search;
-  TLZWCodeTable& table = *Table_;
+  TStringHash& table = *Table_;
   TChildLists* children = Children_.get();
   table.Clear();
   if (search) children->Clear();
@@ -124,6 +213,8 @@ int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choi
       return found;
     };
     const int colours = static_cast<int>(std::min<size_t>(Plan.Palette.size(), static_cast<size_t>(clear)));
+    TNearColours& near = *Near_;
+    if (Plan.Bound > 0) near.Reset(Plan.Palette, colours, t, Plan.Bound);
     size_t at = 0;
     int root = start(0, -1);
     TFound found = search(0, root, distanceAt(root, 0), kSearchBudget);
@@ -155,17 +246,37 @@ int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choi
       children->Add(best, pixel, next);
       found = search(at, pixel, distanceAt(pixel, at), kSearchBudget);
       children->Undo(best, next);
-      for (int other = 0; other < colours; ++other) {
-        if (other == pixel || children->First(other) == 0) continue;
-        const int cost = distanceAt(other, at);
-        if (cost < 0) continue;
-        children->Add(best, other, next);
-        const TFound tried = search(at, other, cost, kRootBudget);
+      auto tryStart = [&](int Other) {
+        if (Other == pixel || children->First(Other) == 0) return;
+        const int cost = distanceAt(Other, at);
+        if (cost < 0) return;
+        children->Add(best, Other, next);
+        const TFound tried = search(at, Other, cost, kRootBudget);
         children->Undo(best, next);
         if (tried.Depth > found.Depth || (tried.Depth == found.Depth && tried.Cost < found.Cost)) {
           found = tried;
-          pixel = other;
+          pixel = Other;
         }
+      };
+      // The other colours the pixel may take, in the order of their indexes: its own and
+      // the transparent one, and under loss those close enough to its colour.
+      const uint16_t c = Choices[at];
+      const int own = c & kIndexMask, free = (c & kMayBeTransparent) != 0 && t >= 0 ? t : -1;
+      if (Plan.Bound > 0 && HasColour(Plan.Targets[at])) {
+        const std::span<const uint8_t> close = near.Of(Plan.Targets[at]);
+        bool freeTried = free < 0;
+        for (const uint8_t other : close) {
+          if (!freeTried && free < other) {
+            tryStart(free);
+            freeTried = true;
+          }
+          tryStart(other);
+        }
+        if (!freeTried) tryStart(free);
+      } else {
+        const int low = std::min(own, free), high = std::max(own, free);
+        if (low >= 0 && low < colours) tryStart(low);
+        if (high != low && high < colours) tryStart(high);
       }
       children->Add(best, pixel, next);
       ++next;

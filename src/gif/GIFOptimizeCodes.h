@@ -43,8 +43,9 @@ inline int ColourDistance(uint32_t A, uint32_t B) {
   return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
 }
 
-class TLZWCodeTable;
+class TStringHash;
 class TChildLists;
+class TNearColours;
 
 // Keeps its string tables from one frame to the next: a frame costs no allocation.
 class TCodePlanner {
@@ -66,8 +67,9 @@ private:
   struct TFound {
     int Best, Depth, Cost;
   };
-  std::unique_ptr<TLZWCodeTable> Table_;
+  std::unique_ptr<TStringHash> Table_;
   std::unique_ptr<TChildLists> Children_;
+  std::unique_ptr<TNearColours> Near_;
   std::vector<TStep> Stack_;
 };
 

@@ -13,6 +13,7 @@
 #include "gif/DIB.h"
 #include "gif/GIFExtensions.h"
 #include "gif/GIFOptimizeCodes.h"
+#include "gif/WorkerThreads.h"
 #include "platform/CountingStream.h"
 
 namespace colvarin {
@@ -184,7 +185,7 @@ class TScreenOptimizer {
 public:
   TScreenOptimizer(TGIFImage& Picture, int Lossy)
       : Picture_(Picture), Width_(Picture.Width()), Height_(Picture.Height()), Bound_(LossyBound(Lossy)),
-        Several_(Picture.Images().Count() > 1) {
+        Several_(Picture.Images().Count() > 1), MaxBits_(Picture.MaxBitsPerPixel()) {
     TGIFColorMap& global = Picture.GlobalColorMap();
     for (int i = 0; i < global.Count(); ++i) {
       Global_.push_back(ColourOf(global.ColorAt(i)));
@@ -219,7 +220,10 @@ private:
   TOutFrame Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame) const;
   bool PlainFits(TGIFSubImage& Frame, const TScreen& Target, const TScreen& Base, const TRect& Changed) const;
   int64_t PlainBytes(TGIFSubImage& Frame) const;
-  int64_t CountPlainData(TGIFSubImage& Frame) const;
+  // Counts the plain form of every frame, side by side, before the frames are made.
+  void CountEveryPlainData();
+  int64_t CountPlainData(TGIFSubImage& Frame, TCodePlanner& Planner, std::vector<uint16_t>& Choices,
+                         std::vector<uint8_t>& Out) const;
   // The image descriptor, and the control block an animation's frames carry.
   int64_t Overhead(bool Transparent) const { return 10 + (Several_ || Transparent ? 8 : 0); }
   void Show(const TOutFrame& Frame, const TScreen& Base, TScreen& Shown) const;
@@ -242,6 +246,7 @@ private:
   mutable std::vector<uint32_t> Targets_;
   mutable std::vector<uint8_t> Free_, Out_;
   mutable std::vector<uint16_t> Choices_;
+  int MaxBits_ = 8;
   // The target before the one being made, once there is one.
   const TScreen* Before_ = nullptr;
   mutable std::unordered_map<const TGIFSubImage*, int64_t> PlainData_;
@@ -464,12 +469,36 @@ bool TScreenOptimizer::PlainFits(TGIFSubImage& Frame, const TScreen& Target, con
 
 int64_t TScreenOptimizer::PlainData(TGIFSubImage& Frame) const {
   if (const auto found = PlainData_.find(&Frame); found != PlainData_.end()) return found->second;
-  const int64_t bytes = CountPlainData(Frame);
+  const int64_t bytes = CountPlainData(Frame, Planner_, Choices_, Out_);
   PlainData_.emplace(&Frame, bytes);
   return bytes;
 }
 
-int64_t TScreenOptimizer::CountPlainData(TGIFSubImage& Frame) const {
+void TScreenOptimizer::CountEveryPlainData() {
+  if (Picture_.CompressionKind != ckLZW) return;
+  std::vector<TGIFSubImage*> frames;
+  int64_t pixels = 0;
+  for (int i = 0; i < Picture_.Images().Count(); ++i) {
+    TGIFSubImage* frame = Picture_.Images().SubImage(i);
+    if (frame->Empty()) continue;
+    frames.push_back(frame);
+    pixels += static_cast<int64_t>(frame->PixelData().size());
+  }
+  const int pieces = std::min(PiecesFor(pixels, kMinPixelsPerPiece), static_cast<int>(frames.size()));
+  if (pieces <= 1) return;
+  std::vector<int64_t> bytes(frames.size());
+  RunSideBySide(pieces, [&](int Piece) {
+    TCodePlanner planner;
+    std::vector<uint16_t> choices;
+    std::vector<uint8_t> out;
+    for (size_t i = static_cast<size_t>(Piece); i < frames.size(); i += static_cast<size_t>(pieces))
+      bytes[i] = CountPlainData(*frames[i], planner, choices, out);
+  });
+  for (size_t i = 0; i < frames.size(); ++i) PlainData_.emplace(frames[i], bytes[i]);
+}
+
+int64_t TScreenOptimizer::CountPlainData(TGIFSubImage& Frame, TCodePlanner& Planner, std::vector<uint16_t>& Choices,
+                                         std::vector<uint8_t>& Out) const {
   const bool local = Frame.LocalMap().Count() > 0;
   if (Picture_.CompressionKind != ckLZW) {
     TCountingStream counter;
@@ -483,7 +512,7 @@ int64_t TScreenOptimizer::CountPlainData(TGIFSubImage& Frame) const {
   // What the compressor would write, counted without writing it: the same code size
   // and limit, and the rows in the order they are written (a frame with its own
   // table is always written in natural order).
-  int bits = local ? Frame.LocalMap().TableBits() : Picture_.MaxBitsPerPixel();
+  int bits = local ? Frame.LocalMap().TableBits() : MaxBits_;
   int limit = local ? Frame.LocalMap().Count() : 1 << bits;
   if (Frame.CodeSize() > 0) {
     bits = Frame.CodeSize();
@@ -491,7 +520,7 @@ int64_t TScreenOptimizer::CountPlainData(TGIFSubImage& Frame) const {
   }
   const auto pixels = Frame.PixelData();
   const int w = Frame.Width(), h = Frame.Height();
-  std::vector<uint16_t>& choices = Choices_;
+  std::vector<uint16_t>& choices = Choices;
   choices.clear();
   choices.reserve(pixels.size());
   auto addRow = [&](int Y) {
@@ -508,8 +537,8 @@ int64_t TScreenOptimizer::CountPlainData(TGIFSubImage& Frame) const {
   if (std::any_of(choices.begin(), choices.end(), [limit](uint16_t P) { return P >= limit; })) return -1;
   TCodePlan plan;
   plan.CodeSize = std::max(2, bits);
-  Out_.resize(choices.size());
-  return Planner_.Plan(plan, choices, Out_);
+  Out.resize(choices.size());
+  return Planner.Plan(plan, choices, Out);
 }
 
 int64_t TScreenOptimizer::PlainBytes(TGIFSubImage& Frame) const {
@@ -549,6 +578,7 @@ std::vector<TOutFrame> TScreenOptimizer::Run() {
   // What the last frame of the result was drawn on, what it shows, and its screen.
   TScreen base(size, kNone), shown(size, kNone), previousTarget;
   Before_ = nullptr;
+  CountEveryPlainData();
   while (input.Next()) {
     const TScreen& target = input.Screen();
     TGIFSubImage& source = input.Frame();
