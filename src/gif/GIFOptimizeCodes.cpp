@@ -174,26 +174,52 @@ int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choi
       const int distance = ColourDistance(Plan.Palette[static_cast<size_t>(Pixel)], Plan.Targets[I]);
       return distance <= Plan.Bound ? distance : -1;
     };
+    // Without loss a pixel may take at most two indexes: the strings that extend a
+    // code are then looked up in the table, instead of going through all of them.
+    // Either way they come in the order of their codes, the last made first.
+    const bool lookups = Plan.Bound == 0;
+    constexpr int kBelowAll = 4096;
+    // The string the one before makes with a start being tried, not yet in the table.
+    int pendingPrefix = -1, pendingPixel = -1, pendingCode = 0;
+    auto lookup = [&](int Prefix, int Pixel) {
+      return Prefix == pendingPrefix && Pixel == pendingPixel ? pendingCode : table.Find(Prefix, Pixel);
+    };
+    // Without loss: of the strings that extend Code with a pixel that may stand at
+    // Position, the one of the largest code below Below; 0: none.
+    auto childBelow = [&](int Code, size_t Position, int Below) {
+      const uint16_t c = Choices[Position];
+      const int own = c & kIndexMask;
+      int a = own < clear ? lookup(Code, own) : 0;
+      int b = (c & kMayBeTransparent) != 0 && t >= 0 && t != own ? lookup(Code, t) : 0;
+      if (a >= Below) a = 0;
+      if (b >= Below) b = 0;
+      return std::max(a, b);
+    };
     std::vector<TStep>& stack = Stack_;
     auto search = [&](size_t At, int Root, int RootCost, int Budget) {
       TFound found{Root, 1, RootCost};
       stack.clear();
-      stack.push_back({Root, 1, children->First(Root), RootCost});
+      stack.push_back({Root, 1, lookups ? kBelowAll : children->First(Root), RootCost});
       while (!stack.empty() && Budget > 0) {
         TStep& step = stack.back();
         const size_t position = At + static_cast<size_t>(step.Depth);
-        int child = position < n ? step.Child : 0;
-        int distance = -1;
-        while (child != 0 && (distance = distanceAt(children->Pixel(child), position)) < 0) child = children->Next(child);
+        int child = 0, distance = 0;
+        if (position < n && lookups) {
+          child = childBelow(step.Code, position, step.Child);
+          step.Child = child;
+        } else if (position < n) {
+          child = step.Child;
+          while (child != 0 && (distance = distanceAt(children->Pixel(child), position)) < 0) child = children->Next(child);
+          if (child != 0) step.Child = children->Next(child);
+        }
         if (child == 0) {
           stack.pop_back();
           continue;
         }
-        step.Child = children->Next(child);
         --Budget;
         const int d = step.Depth + 1, cost = step.Cost + distance;
         if (d > found.Depth || (d == found.Depth && cost < found.Cost)) found = {child, d, cost};
-        stack.push_back({child, d, children->First(child), cost});
+        stack.push_back({child, d, lookups ? kBelowAll : children->First(child), cost});
       }
       // Carried on as far as it goes, so that the compressor, which takes the longest
       // string there is, parses the pixels as they were chosen.
@@ -201,7 +227,8 @@ int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choi
         more = false;
         TFound nearest{0, 0, 0};
         const size_t position = At + static_cast<size_t>(found.Depth);
-        for (int child = children->First(found.Best); child != 0; child = children->Next(child)) {
+        if (lookups) nearest.Best = childBelow(found.Best, position, kBelowAll);
+        for (int child = lookups ? 0 : children->First(found.Best); child != 0; child = children->Next(child)) {
           const int distance = distanceAt(children->Pixel(child), position);
           if (distance >= 0 && (nearest.Best == 0 || distance < nearest.Cost)) nearest = {child, 0, distance};
         }
@@ -238,21 +265,29 @@ int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choi
         widthLimit = (1 << width) - 1;
         next = firstFree;
         children->Clear();
+        if (lookups) table.Clear();
         found = search(at, pixel, distanceAt(pixel, at), 0);
         continue;
       }
       // Each start is tried with the code the string before makes with it, as the
       // compressor will have it.
-      children->Add(best, pixel, next);
-      found = search(at, pixel, distanceAt(pixel, at), kSearchBudget);
-      children->Undo(best, next);
+      // Searches from the start Pixel, with the string it makes after the one before.
+      auto searchFrom = [&](int Pixel, int Cost, int Budget) {
+        children->Add(best, Pixel, next);
+        pendingPrefix = best;
+        pendingPixel = Pixel;
+        pendingCode = next;
+        const TFound result = search(at, Pixel, Cost, Budget);
+        pendingPrefix = -1;
+        children->Undo(best, next);
+        return result;
+      };
+      found = searchFrom(pixel, distanceAt(pixel, at), kSearchBudget);
       auto tryStart = [&](int Other) {
         if (Other == pixel || children->First(Other) == 0) return;
         const int cost = distanceAt(Other, at);
         if (cost < 0) return;
-        children->Add(best, Other, next);
-        const TFound tried = search(at, Other, cost, kRootBudget);
-        children->Undo(best, next);
+        const TFound tried = searchFrom(Other, cost, kRootBudget);
         if (tried.Depth > found.Depth || (tried.Depth == found.Depth && tried.Cost < found.Cost)) {
           found = tried;
           pixel = Other;
@@ -279,6 +314,7 @@ int64_t TCodePlanner::Plan(const TCodePlan& Plan, std::span<const uint16_t> Choi
         if (high != low && high < colours) tryStart(high);
       }
       children->Add(best, pixel, next);
+      if (lookups) table.Insert(best, pixel, next);
       ++next;
     }
     bits += width;

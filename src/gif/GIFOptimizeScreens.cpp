@@ -165,6 +165,9 @@ struct TPlanJob {
 
 // Runs of fewer repeating pixels than this are also tried drawn in their colour.
 constexpr size_t kShortRun = 8;
+// Without loss, the search for the longest strings is tried when at least one pixel
+// in this many repeats what is below.
+constexpr size_t kSearchShare = 4;
 
 // A frame of the result, before it becomes a frame of the picture.
 struct TOutFrame {
@@ -216,8 +219,9 @@ private:
   // Pixels inside Emptied count as showing nothing (the previous frame restored to the background).
   bool Changes(const TScreen& Target, const TScreen& Base, TRect& Rect, const TRect& Emptied = {}) const;
   TOutFrame Build(const TScreen& Target, const TScreen& Base, const TRect& Rect, int Delay) const;
-  // Plans every job, side by side, and makes Frame of the smallest.
-  TOutFrame Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame) const;
+  // Plans every job, side by side (without loss, the ways with transparent pixels
+  // by the search too where Search says it pays), and makes Frame of the smallest.
+  TOutFrame Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame, bool Search) const;
   bool PlainFits(TGIFSubImage& Frame, const TScreen& Target, const TScreen& Base, const TRect& Changed) const;
   int64_t PlainBytes(TGIFSubImage& Frame) const;
   // Counts the plain form of every frame, side by side, before the frames are made.
@@ -286,6 +290,7 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
   targets.resize(n);
   free.resize(n);
   bool anyNone = false, anyFree = false, allFit = true;
+  size_t freeCount = 0;
   TColourSet all;
   for (int y = 0; y < h; ++y) {
     const size_t offset = static_cast<size_t>(Rect.Top + y) * Width_ + Rect.Left;
@@ -294,7 +299,7 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
       const uint32_t s = Target[offset + x];
       targets[i] = s;
       free[i] = Same(s, Base[offset + x], offset + x);
-      anyFree |= free[i] != 0;
+      freeCount += free[i];
       if (s == kNone)
         anyNone = true;
       else if (allFit && all.Add(s) < 0)
@@ -337,7 +342,12 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
     add(all.Colours(), all, true, -1, false);
     if (globalHasAll) add(Global_, GlobalIndex_, false, -1, false);
   }
-  if (!anyFree) return Pick(jobs, best);
+  anyFree = freeCount > 0;
+  // The search for the longest strings pays where a good part of the frame repeats
+  // what is below (a sprite moving over a still background); where little does, it
+  // finds what the first choice finds, at several times the cost.
+  const bool search = freeCount * kSearchShare >= n;
+  if (!anyFree) return Pick(jobs, best, search);
   // Transparent where the pixel repeats what is below, or its own colour where that
   // makes a longer string; then the same with short runs of repeats drawn in their
   // colour, so that the strings of what is drawn around them go on.
@@ -379,10 +389,10 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
     add(Global_, GlobalIndex_, false, g, false);
     if (!shortRunsDrawn) again();
   }
-  return Pick(jobs, best);
+  return Pick(jobs, best, search);
 }
 
-TOutFrame TScreenOptimizer::Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame) const {
+TOutFrame TScreenOptimizer::Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame, bool Search) const {
   // Under loss each way is also planned exact: where no colour is close enough to
   // another (drawings of a few colours), the exact order of choices makes longer strings.
   if (Bound_ > 0) {
@@ -397,7 +407,7 @@ TOutFrame TScreenOptimizer::Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame) c
     // string of repeats and redrawn pixels may then reach further (a sprite moving over
     // a textured background), though the first choice that extends it does better on
     // drawings of a few colours.
-    const size_t plain = Jobs.size();
+    const size_t plain = Search ? Jobs.size() : 0;
     for (size_t i = 0; i < plain; ++i) {
       if (Jobs[i].T < 0 || Jobs[i].OwnFirst) continue;
       TPlanJob searched = Jobs[i];
