@@ -168,6 +168,8 @@ constexpr size_t kShortRun = 8;
 // Without loss, the search for the longest strings is tried when at least one pixel
 // in this many repeats what is below.
 constexpr size_t kSearchShare = 4;
+// Under loss, a frame of at most this many colours is also planned exact.
+constexpr int kFewColours = 32;
 
 // A frame of the result, before it becomes a frame of the picture.
 struct TOutFrame {
@@ -219,9 +221,10 @@ private:
   // Pixels inside Emptied count as showing nothing (the previous frame restored to the background).
   bool Changes(const TScreen& Target, const TScreen& Base, TRect& Rect, const TRect& Emptied = {}) const;
   TOutFrame Build(const TScreen& Target, const TScreen& Base, const TRect& Rect, int Delay) const;
-  // Plans every job, side by side (without loss, the ways with transparent pixels
-  // by the search too where Search says it pays), and makes Frame of the smallest.
-  TOutFrame Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame, bool Search) const;
+  // Plans every job, side by side, and makes Frame of the smallest: without loss, the
+  // ways with transparent pixels by the search too where Search says it pays; under
+  // loss, every way exact too where ExactToo says so.
+  TOutFrame Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame, bool Search, bool ExactToo) const;
   bool PlainFits(TGIFSubImage& Frame, const TScreen& Target, const TScreen& Base, const TRect& Changed) const;
   int64_t PlainBytes(TGIFSubImage& Frame) const;
   // Counts the plain form of every frame, side by side, before the frames are made.
@@ -263,7 +266,7 @@ bool TScreenOptimizer::Changes(const TScreen& Target, const TScreen& Base, TRect
     const uint32_t* s = Target.data() + static_cast<size_t>(y) * Width_;
     const uint32_t* b = Base.data() + static_cast<size_t>(y) * Width_;
     const bool emptied = y >= Emptied.Top && y < Emptied.Bottom && Emptied.Right > Emptied.Left;
-    if (!emptied && Bound_ == 0 && std::memcmp(s, b, rowBytes) == 0) continue;
+    if (!emptied && std::memcmp(s, b, rowBytes) == 0) continue;
     int first = -1, last = -1;
     for (int x = 0; x < Width_; ++x) {
       const uint32_t below = emptied && x >= Emptied.Left && x < Emptied.Right ? kNone : b[x];
@@ -306,6 +309,10 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
         allFit = false;
     }
   }
+  // Under loss the exact ways are planned too on drawings of a few colours, where the
+  // exact order of choices makes longer strings (and where a colour taken for a near
+  // one shows most); on pictures of many colours it never does.
+  const bool exactToo = Bound_ > 0 && allFit && all.Count() <= kFewColours;
   TOutFrame best;
   best.Rect = Rect;
   best.Delay = Delay;
@@ -347,7 +354,7 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
   // what is below (a sprite moving over a still background); where little does, it
   // finds what the first choice finds, at several times the cost.
   const bool search = freeCount * kSearchShare >= n;
-  if (!anyFree) return Pick(jobs, best, search);
+  if (!anyFree) return Pick(jobs, best, search, exactToo);
   // Transparent where the pixel repeats what is below, or its own colour where that
   // makes a longer string; then the same with short runs of repeats drawn in their
   // colour, so that the strings of what is drawn around them go on.
@@ -389,14 +396,12 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
     add(Global_, GlobalIndex_, false, g, false);
     if (!shortRunsDrawn) again();
   }
-  return Pick(jobs, best, search);
+  return Pick(jobs, best, search, exactToo);
 }
 
-TOutFrame TScreenOptimizer::Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame, bool Search) const {
-  // Under loss each way is also planned exact: where no colour is close enough to
-  // another (drawings of a few colours), the exact order of choices makes longer strings.
+TOutFrame TScreenOptimizer::Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame, bool Search, bool ExactToo) const {
   if (Bound_ > 0) {
-    const size_t lossy = Jobs.size();
+    const size_t lossy = ExactToo ? Jobs.size() : 0;
     for (size_t i = 0; i < lossy; ++i) {
       TPlanJob exact = Jobs[i];
       exact.Exact = true;
