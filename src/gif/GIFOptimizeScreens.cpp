@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "gif/DIB.h"
 #include "gif/GIFExtensions.h"
 #include "gif/GIFOptimizeCodes.h"
+#include "gif/GlobalTableOrder.h"
 #include "gif/WorkerThreads.h"
 #include "platform/CountingStream.h"
 
@@ -512,6 +514,32 @@ void TScreenOptimizer::CountEveryPlainData() {
   for (size_t i = 0; i < frames.size(); ++i) PlainData_.emplace(frames[i], bytes[i]);
 }
 
+// The bytes of the image data the compressor writes for Pixels, code size byte to
+// terminator, at the code size Bits (rows in interlaced order where asked); -1 when an
+// index reaches Limit.
+int64_t CountIndexes(std::span<const uint8_t> Pixels, int Width, int Height, bool Interlaced, int Bits, int Limit,
+                     TCodePlanner& Planner, std::vector<uint16_t>& Choices, std::vector<uint8_t>& Out) {
+  std::vector<uint16_t>& choices = Choices;
+  choices.clear();
+  choices.reserve(Pixels.size());
+  auto addRow = [&](int Y) {
+    for (int x = 0; x < Width; ++x) choices.push_back(Pixels[static_cast<size_t>(Y) * Width + x]);
+  };
+  if (Interlaced) {
+    static constexpr int kFirst[4] = {0, 4, 2, 1};
+    static constexpr int kStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (int y = kFirst[pass]; y < Height; y += kStep[pass]) addRow(y);
+  } else {
+    for (int y = 0; y < Height; ++y) addRow(y);
+  }
+  if (std::any_of(choices.begin(), choices.end(), [Limit](uint16_t P) { return P >= Limit; })) return -1;
+  TCodePlan plan;
+  plan.CodeSize = std::max(2, Bits);
+  Out.resize(choices.size());
+  return Planner.Plan(plan, choices, Out);
+}
+
 int64_t TScreenOptimizer::CountPlainData(TGIFSubImage& Frame, TCodePlanner& Planner, std::vector<uint16_t>& Choices,
                                          std::vector<uint8_t>& Out) const {
   const bool local = Frame.LocalMap().Count() > 0;
@@ -533,27 +561,8 @@ int64_t TScreenOptimizer::CountPlainData(TGIFSubImage& Frame, TCodePlanner& Plan
     bits = Frame.CodeSize();
     limit = std::min(limit, 1 << bits);
   }
-  const auto pixels = Frame.PixelData();
-  const int w = Frame.Width(), h = Frame.Height();
-  std::vector<uint16_t>& choices = Choices;
-  choices.clear();
-  choices.reserve(pixels.size());
-  auto addRow = [&](int Y) {
-    for (int x = 0; x < w; ++x) choices.push_back(pixels[static_cast<size_t>(Y) * w + x]);
-  };
-  if (Frame.Interlaced() && !local) {
-    static constexpr int kFirst[4] = {0, 4, 2, 1};
-    static constexpr int kStep[4] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass)
-      for (int y = kFirst[pass]; y < h; y += kStep[pass]) addRow(y);
-  } else {
-    for (int y = 0; y < h; ++y) addRow(y);
-  }
-  if (std::any_of(choices.begin(), choices.end(), [limit](uint16_t P) { return P >= limit; })) return -1;
-  TCodePlan plan;
-  plan.CodeSize = std::max(2, bits);
-  Out.resize(choices.size());
-  return Planner.Plan(plan, choices, Out);
+  return CountIndexes(Frame.PixelData(), Frame.Width(), Frame.Height(), Frame.Interlaced() && !local, bits, limit,
+                      Planner, Choices, Out);
 }
 
 int64_t TScreenOptimizer::PlainBytes(TGIFSubImage& Frame) const {
@@ -762,6 +771,127 @@ int64_t FileBytes(TGIFImage& Picture, const Frames& List, bool WithGlobal, DataO
   return bytes;
 }
 
+// The frames drawn on the global table renumbered in the order of GlobalTableOrder,
+// and the table cut after the last entry they need.
+struct TRenumbering {
+  std::vector<int> Order;  // Order[new index] = old index
+  int Count = 0;           // the entries kept
+  int Background = -1;     // the screen's background index, renumbered
+  struct TFrame {
+    TGIFSubImage* Frame;
+    std::vector<uint8_t> Pixels;
+    int Transparent, CodeSize;
+  };
+  std::vector<TFrame> Frames;
+  int64_t Saved = 0;  // bytes; nothing to gain when 0 or less
+
+  void Apply(TGIFImage& Picture) {
+    TGIFColorMap& global = Picture.GlobalColorMap();
+    std::vector<TColor> colours;
+    for (int i = 0; i < Count; ++i) colours.push_back(global.ColorAt(Order[static_cast<size_t>(i)]));
+    global.Clear();
+    for (const TColor c : colours) global.Add(c);
+    global.NotifyChanged();
+    if (Background >= 0) Picture.Header().LogicalScreen.BackgroundColorIndex = static_cast<uint8_t>(Background);
+    for (TFrame& f : Frames) {
+      f.Frame->SetPixelData(f.Pixels);
+      f.Frame->SetCodeSize(f.CodeSize);
+      if (f.Transparent >= 0) f.Frame->ControlBlock()->SetTransparentIndex(f.Transparent);
+    }
+  }
+};
+
+TRenumbering PlanRenumbering(TGIFImage& Picture, const std::vector<std::unique_ptr<TGIFSubImage>>& Made) {
+  TRenumbering result;
+  const int colours = Picture.GlobalColorMap().Count();
+  if (colours == 0 || Picture.CompressionKind != ckLZW) return result;
+  std::vector<TTableUse> uses;
+  std::vector<TGIFSubImage*> onGlobal;
+  for (const auto& frame : Made) {
+    if (frame->Empty() || frame->LocalMap().Count() > 0) continue;
+    TTableUse use;
+    const int t = frame->TransparentIndex();
+    for (const uint8_t p : frame->PixelData())
+      if (p != t) use.Drawn[p] = true;
+    use.Transparent = t >= 0;
+    // An index beyond the table keeps its meaning only where it is.
+    if (t >= colours || (use.Drawn >> static_cast<size_t>(colours)).any()) return result;
+    use.Weight = static_cast<int64_t>(frame->PixelData().size());
+    uses.push_back(use);
+    onGlobal.push_back(frame.get());
+  }
+  if (onGlobal.empty()) return result;
+  result.Order = GlobalTableOrder(colours, uses);
+  std::array<uint8_t, 256> position{};
+  for (size_t i = 0; i < result.Order.size(); ++i) position[static_cast<size_t>(result.Order[i])] = static_cast<uint8_t>(i);
+  const int oldBits = Picture.GlobalColorMap().TableBits();
+  for (size_t f = 0; f < onGlobal.size(); ++f) {
+    TGIFSubImage& frame = *onGlobal[f];
+    std::bitset<256> drawn;
+    for (size_t c = 0; c < 256; ++c)
+      if (uses[f].Drawn[c]) drawn[position[c]] = true;
+    // The transparent index is the first one the frame does not draw: its colour never shows.
+    int t = -1;
+    if (uses[f].Transparent)
+      for (t = 0; t < 255 && drawn[static_cast<size_t>(t)];) ++t;
+    int highest = t;
+    for (int c = 255; c > highest; --c)
+      if (drawn[static_cast<size_t>(c)]) highest = c;
+    result.Count = std::max(result.Count, highest + 1);
+    TRenumbering::TFrame renumbered{&frame, std::vector<uint8_t>(frame.PixelData().size()), t,
+                                    std::max(2, BitsForColorCount(highest + 1))};
+    const int oldT = frame.TransparentIndex();
+    const auto pixels = frame.PixelData();
+    for (size_t i = 0; i < pixels.size(); ++i) renumbered.Pixels[i] = pixels[i] == oldT ? static_cast<uint8_t>(t) : position[pixels[i]];
+    result.Frames.push_back(std::move(renumbered));
+  }
+  // The screen's background colour stays, at the first entry no frame draws.
+  const int background = Picture.Header().LogicalScreen.BackgroundColorIndex;
+  if (background < colours) {
+    int& at = result.Background;
+    at = position[static_cast<size_t>(background)];
+    if (at >= result.Count) {
+      std::swap(result.Order[static_cast<size_t>(at)], result.Order[static_cast<size_t>(result.Count)]);
+      at = result.Count++;
+    }
+  }
+  result.Saved = (3 << oldBits) - (3 << BitsForColorCount(result.Count));
+  // The same code size compresses a renumbering to the same bytes; the others are
+  // counted, before and after.
+  std::vector<size_t> changed;
+  int64_t pixels = 0;
+  for (size_t f = 0; f < result.Frames.size(); ++f)
+    if (result.Frames[f].CodeSize != onGlobal[f]->CodeSize()) {
+      changed.push_back(f);
+      pixels += static_cast<int64_t>(result.Frames[f].Pixels.size());
+    }
+  const int pieces = std::max(1, std::min(PiecesFor(pixels, kMinPixelsPerPiece), static_cast<int>(changed.size())));
+  std::vector<int64_t> saved(static_cast<size_t>(pieces));
+  std::vector<bool> countable(static_cast<size_t>(pieces), true);
+  RunSideBySide(pieces, [&](int Piece) {
+    TCodePlanner planner;
+    std::vector<uint16_t> choices;
+    std::vector<uint8_t> out;
+    for (size_t k = static_cast<size_t>(Piece); k < changed.size(); k += static_cast<size_t>(pieces)) {
+      const TRenumbering::TFrame& f = result.Frames[changed[k]];
+      TGIFSubImage& frame = *f.Frame;
+      const int bits = frame.CodeSize();
+      const int64_t before = CountIndexes(frame.PixelData(), frame.Width(), frame.Height(), frame.Interlaced(), bits,
+                                          1 << bits, planner, choices, out);
+      const int64_t after = CountIndexes(f.Pixels, frame.Width(), frame.Height(), frame.Interlaced(), f.CodeSize,
+                                         1 << f.CodeSize, planner, choices, out);
+      if (before < 0 || after < 0) countable[static_cast<size_t>(Piece)] = false;
+      saved[static_cast<size_t>(Piece)] += before - after;
+    }
+  });
+  if (std::find(countable.begin(), countable.end(), false) != countable.end()) {
+    result.Saved = 0;
+    return result;
+  }
+  for (const int64_t s : saved) result.Saved += s;
+  return result;
+}
+
 }  // namespace
 
 int LossyBound(int Lossy) {
@@ -796,11 +926,14 @@ bool OptimizeScreens(TGIFImage& Picture, int Lossy) {
   for (int i = 0; i < Picture.Images().Count(); ++i) before.push_back(Picture.Images().SubImage(i));
   for (const auto& frame : made) after.push_back(frame.get());
   const int64_t was = FileBytes(Picture, before, true, [&](size_t I) { return optimizer.PlainData(*before[I]); });
-  const int64_t now = FileBytes(Picture, after, globalUsed, [&](size_t I) { return frames[I].DataBytes; });
+  TRenumbering renumbering = PlanRenumbering(Picture, made);
+  const int64_t now = FileBytes(Picture, after, globalUsed, [&](size_t I) { return frames[I].DataBytes; }) -
+                      std::max<int64_t>(0, renumbering.Saved);
   if (was >= 0 && now >= was) return false;
   Picture.StopAllPainters();
   Picture.Images().Clear();
   if (!globalUsed) Picture.GlobalColorMap().Clear();
+  if (globalUsed && renumbering.Saved > 0) renumbering.Apply(Picture);
   for (auto& frame : made) Picture.Add(std::move(frame));
   return true;
 }

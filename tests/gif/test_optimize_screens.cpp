@@ -105,6 +105,32 @@ std::unique_ptr<TGIFImage> HolesAndOutside() {
   return gif;
 }
 
+// Full frames over a global table of 256 colours, the screen's background colour
+// among them, where a sprite of 4 colours moves along a band of 4 others; outside the
+// band the first frame draws every colour of the table, or (Few) 8 colours only. The
+// frames after the first draw a handful of colours whose indexes lie far apart.
+std::unique_ptr<TGIFImage> SpriteOnABand(bool Few) {
+  auto gif = std::make_unique<TGIFImage>();
+  for (int i = 0; i < 256; ++i)
+    gif->GlobalColorMap().Add(RGB(static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i / 2)));
+  gif->Header().LogicalScreen.BackgroundColorIndex = 77;
+  const int w = 48, h = 32;
+  Bytes background(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      background[static_cast<size_t>(y) * w + x] =
+          static_cast<uint8_t>(y >= 10 && y < 20 ? 100 + (x + y) % 4 : Few ? 30 * ((x * 7 + y * 13) % 8) : (x * 7 + y * 13) % 256);
+  for (int f = 0; f < 5; ++f) {
+    Bytes pixels = background;
+    for (int y = 12; y < 18; ++y)
+      for (int x = 3 + f * 8; x < 9 + f * 8; ++x) pixels[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(250 + (x * y) % 4);
+    Control(*test::AddFrame(*gif, w, h, pixels, 0), 10, dsKeep);
+  }
+  // Interlaced, the first frame is counted again in the order its rows are written.
+  gif->Images().SubImage(0)->SetInterlaced(Few);
+  return gif;
+}
+
 struct Sample {
   const char* Name;
   std::unique_ptr<TGIFImage> (*Make)();
@@ -135,6 +161,27 @@ TEST(OptimizeScreens, TheResultShowsWhatTheInputShowed) {
     const Bytes after = test::SaveBytes(*gif);
     EXPECT_EQ(test::ComposeWithGiflib(after), shown);
     EXPECT_LT(after.size(), before.size());
+  }
+}
+
+TEST(OptimizeScreens, FramesOfFewColoursOfALargeTableTakeSmallCodes) {
+  for (const bool few : {false, true}) {
+    SCOPED_TRACE(few);
+    auto gif = SpriteOnABand(few);
+    const auto shown = ComposeModel(*gif);
+    const TColor background = gif->ScreenBackgroundColor();
+    ASSERT_TRUE(OptimizeScreens(*gif));
+    const Bytes file = test::SaveBytes(*gif);
+    EXPECT_EQ(test::ComposeWithGiflib(file), shown);
+    // The table renumbered, the frames on it drawn with the smallest code sizes their
+    // colours allow, the background colour kept.
+    for (int i = 1; i < gif->Images().Count(); ++i) EXPECT_LE(gif->Images().SubImage(i)->CodeSize(), 4) << i;
+    // 17 colours used: 8, 4 on the band, 4 of the sprite and the background.
+    EXPECT_EQ(gif->GlobalColorMap().TableBits(), few ? 5 : 8);
+    TGIFImage reloaded;
+    test::LoadBytes(reloaded, file);
+    EXPECT_EQ(reloaded.ScreenBackgroundColor(), background);
+    EXPECT_EQ(ComposeModel(reloaded), shown);
   }
 }
 
