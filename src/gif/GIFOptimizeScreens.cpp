@@ -254,7 +254,7 @@ private:
   // Work rows of Build, kept from one frame to the next.
   mutable std::vector<uint32_t> Targets_;
   mutable std::vector<uint8_t> Free_, Out_;
-  mutable std::vector<uint16_t> Choices_;
+  mutable std::vector<uint16_t> Choices_, Ids_;
   int MaxBits_ = 8;
   // The target before the one being made, once there is one.
   const TScreen* Before_ = nullptr;
@@ -269,15 +269,27 @@ bool TScreenOptimizer::Changes(const TScreen& Target, const TScreen& Base, TRect
     const uint32_t* b = Base.data() + static_cast<size_t>(y) * Width_;
     const bool emptied = y >= Emptied.Top && y < Emptied.Bottom && Emptied.Right > Emptied.Left;
     if (!emptied && std::memcmp(s, b, rowBytes) == 0) continue;
+    auto same = [&](int X) {
+      const uint32_t below = emptied && X >= Emptied.Left && X < Emptied.Right ? kNone : b[X];
+      return Same(s[X], below, static_cast<size_t>(y) * Width_ + X);
+    };
     int first = -1, last = -1;
-    for (int x = 0; x < Width_; ++x) {
-      const uint32_t below = emptied && x >= Emptied.Left && x < Emptied.Right ? kNone : b[x];
-      if (Same(s[x], below, static_cast<size_t>(y) * Width_ + x)) continue;
-      if (s[x] == kNone) return false;
-      if (first < 0) first = x;
-      last = x;
+    if (std::find(s, s + Width_, kNone) == s + Width_) {
+      // Only the ends of the row's changes count: looked for from each side.
+      first = 0;
+      while (first < Width_ && same(first)) ++first;
+      if (first == Width_) continue;
+      last = Width_ - 1;
+      while (last > first && same(last)) --last;
+    } else {
+      for (int x = 0; x < Width_; ++x) {
+        if (same(x)) continue;
+        if (s[x] == kNone) return false;
+        if (first < 0) first = x;
+        last = x;
+      }
+      if (first < 0) continue;
     }
-    if (first < 0) continue;
     left = std::min(left, first);
     right = std::max(right, last);
     top = std::min(top, y);
@@ -297,6 +309,13 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
   bool anyNone = false, anyFree = false, allFit = true;
   size_t freeCount = 0;
   TColourSet all;
+  // Each pixel's colour as its place among the frame's colours (while they are at
+  // most 256), so that a palette's indexes are found once per colour, not per pixel.
+  constexpr uint16_t kNoColour = 0xFFFF;
+  std::vector<uint16_t>& ids = Ids_;
+  ids.resize(n);
+  uint32_t lastColour = kNone;
+  int lastId = -1;
   for (int y = 0; y < h; ++y) {
     const size_t offset = static_cast<size_t>(Rect.Top + y) * Width_ + Rect.Left;
     for (int x = 0; x < w; ++x) {
@@ -305,10 +324,17 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
       targets[i] = s;
       free[i] = Same(s, Base[offset + x], offset + x);
       freeCount += free[i];
-      if (s == kNone)
+      if (s == kNone) {
         anyNone = true;
-      else if (allFit && all.Add(s) < 0)
-        allFit = false;
+        ids[i] = kNoColour;
+      } else if (allFit) {
+        if (s != lastColour) {
+          lastColour = s;
+          lastId = all.Add(s);
+          allFit = lastId >= 0;
+        }
+        ids[i] = static_cast<uint16_t>(lastId);
+      }
     }
   }
   // Under loss the exact ways are planned too on drawings of a few colours, where the
@@ -329,17 +355,33 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
     job.OwnFirst = OwnFirst;
     job.Choices.resize(n);
     int highest = T;
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t s = targets[i];
-      const int own = s == kNone ? -1 : Index.Find(s);
-      highest = std::max(highest, own);
-      job.Choices[i] = static_cast<uint16_t>((own < 0 ? kNoIndex : own) | (T >= 0 && free[i] ? kMayBeTransparent : 0));
+    const uint16_t transparent = T >= 0 ? kMayBeTransparent : 0;
+    if (allFit) {
+      std::array<uint16_t, 257> index;
+      index[256] = kNoIndex;
+      for (size_t c = 0; c < all.Colours().size(); ++c) {
+        const int own = Index.Find(all.Colours()[c]);
+        index[c] = own < 0 ? kNoIndex : static_cast<uint16_t>(own);
+        highest = std::max(highest, own);
+      }
+      for (size_t i = 0; i < n; ++i)
+        job.Choices[i] = static_cast<uint16_t>(index[std::min<size_t>(ids[i], 256)] | (free[i] ? transparent : 0));
+    } else {
+      for (size_t i = 0; i < n; ++i) {
+        const uint32_t s = targets[i];
+        const int own = s == kNone ? -1 : Index.Find(s);
+        highest = std::max(highest, own);
+        job.Choices[i] = static_cast<uint16_t>((own < 0 ? kNoIndex : own) | (free[i] ? transparent : 0));
+      }
     }
     job.CodeSize = std::max(2, BitsForColorCount((Local ? static_cast<int>(Palette.size()) - 1 : highest) + 1));
     jobs.push_back(std::move(job));
   };
-  // The same choices, the other order between transparent and own colour.
+  // The same choices, the other order between transparent and own colour. Under loss
+  // the strings are searched, whatever the order, and the exact ways of few colours
+  // did no better in it.
   auto again = [&] {
+    if (Bound_ > 0) return;
     TPlanJob job = jobs.back();
     job.OwnFirst = true;
     jobs.push_back(std::move(job));
@@ -376,8 +418,17 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
     }
     TColourSet must;
     bool mustFit = true;
-    for (size_t i = 0; i < n && mustFit; ++i)
-      if (!free[i]) mustFit = must.Add(targets[i]) >= 0;
+    if (allFit) {
+      std::array<bool, 256> seen{};
+      for (size_t i = 0; i < n; ++i)
+        if (!free[i] && ids[i] != kNoColour && !seen[ids[i]]) {
+          seen[ids[i]] = true;
+          must.Add(targets[i]);
+        }
+    } else {
+      for (size_t i = 0; i < n && mustFit; ++i)
+        if (!free[i]) mustFit = must.Add(targets[i]) >= 0;
+    }
     if (!mustFit || must.Count() >= 256) continue;
     std::vector<uint32_t> palette = must.Colours();
     // The transparent entry's colour is never shown; black, as a viewer would guess.
