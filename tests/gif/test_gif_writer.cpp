@@ -2,6 +2,8 @@
 // order, text sub-blocks and progress.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "gif/GIFException.h"
 #include "test_gif_helpers.h"
 
@@ -30,6 +32,28 @@ TEST(Writer, OneFrameWithLocalTableIs87a) {
       {0x3B},
   });
   EXPECT_EQ(SaveBytes(picture), expected);
+}
+
+TEST(Writer, FramesOfEveryCodeSizeShareTheStringTableAndReadBack) {
+  // The frames of a picture are compressed with one string table, kept from frame
+  // to frame whatever their code sizes: large, then small, then large again.
+  std::mt19937 random(11);
+  TGIFImage picture;
+  std::vector<Bytes> frames;
+  for (int colours : {256, 4, 32, 2, 256}) {
+    Bytes pixels(200 * 150);
+    for (size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = static_cast<uint8_t>(i % 7 < 3 ? (i / 50) % colours : random() % colours);
+    AddFrame(picture, 200, 150, pixels, colours);
+    frames.push_back(pixels);
+  }
+  TGIFImage back;
+  test::LoadBytes(back, SaveBytes(picture));
+  ASSERT_EQ(back.Images().Count(), static_cast<int>(frames.size()));
+  for (size_t f = 0; f < frames.size(); ++f) {
+    const auto pixels = back.Images().SubImage(static_cast<int>(f))->PixelData();
+    EXPECT_EQ(Bytes(pixels.begin(), pixels.end()), frames[f]) << f;
+  }
 }
 
 TEST(Writer, GraphicControlExtensionMakes89aAndPrecedesTheImage) {
