@@ -160,6 +160,7 @@ struct TPlanJob {
   bool OwnFirst = false;
   bool Exact = false;   // planned without loss
   bool Search = false;  // planned by the search for the longest strings
+  bool ShortRunsDrawn = false;  // short runs of repeats drawn in their colour
   std::vector<uint16_t> Choices;
   std::vector<uint8_t> Out;
   int64_t Data = 0;
@@ -347,8 +348,10 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
   best.Bytes = -1;
   std::vector<TPlanJob> jobs;
   // A job with the choices of every pixel for a palette.
+  bool shortRunsDrawn = false;
   auto add = [&](const std::vector<uint32_t>& Palette, const TColourSet& Index, bool Local, int T, bool OwnFirst) {
     TPlanJob job;
+    job.ShortRunsDrawn = shortRunsDrawn;
     job.Palette = Palette;
     job.Local = Local;
     job.T = T;
@@ -402,7 +405,8 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
   // Transparent where the pixel repeats what is below, or its own colour where that
   // makes a longer string; then the same with short runs of repeats drawn in their
   // colour, so that the strings of what is drawn around them go on.
-  for (const bool shortRunsDrawn : {false, true}) {
+  for (const bool drawn : {false, true}) {
+    shortRunsDrawn = drawn;
     if (shortRunsDrawn) {
       for (size_t i = 0; i < n;) {
         if (!free[i]) {
@@ -465,12 +469,16 @@ TOutFrame TScreenOptimizer::Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame, b
     // string of repeats and redrawn pixels may then reach further (a sprite moving over
     // a textured background), though the first choice that extends it does better on
     // drawings of a few colours.
-    const size_t plain = Search ? Jobs.size() : 0;
-    for (size_t i = 0; i < plain; ++i) {
-      if (Jobs[i].T < 0 || Jobs[i].OwnFirst) continue;
-      TPlanJob searched = Jobs[i];
-      searched.Search = true;
-      Jobs.push_back(std::move(searched));
+    // One such way is searched: on the global table where it can be, whose codes
+    // are often smaller, with the repeats as they are (the search itself chooses
+    // between a repeat's transparent index and its colour, as drawing short runs does).
+    const TPlanJob* searched = nullptr;
+    for (const TPlanJob& job : Jobs)
+      if (Search && job.T >= 0 && !job.OwnFirst && !job.ShortRunsDrawn && (!searched || !job.Local)) searched = &job;
+    if (searched) {
+      TPlanJob job = *searched;
+      job.Search = true;
+      Jobs.push_back(std::move(job));
     }
   }
   while (Planners_.size() < Jobs.size()) Planners_.push_back(std::make_unique<TCodePlanner>());
