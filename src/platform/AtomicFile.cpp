@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/BufferedWriter.h"
 #include "platform/Exceptions.h"
 
 namespace colvarin {
@@ -146,7 +147,9 @@ private:
 int64_t WriteThrough(int Fd, const std::string& Name, const std::function<void(TStream&)>& Write) {
   TFileStream stream(Fd, Name);
   Writing(stream, Name, [&] {
-    Write(stream);
+    TBufferedWriter buffered(stream);
+    Write(buffered);
+    buffered.Flush();
     stream.Close();
   });
   return stream.Written();
@@ -166,7 +169,11 @@ int64_t SaveFileAtomically(const std::string& FileName, const std::function<void
   }
   if (exists && ReadOnly(existing, target)) CannotCreate(FileName, EACCES, target);
   TTemporaryFile temporary(FileName, target, exists ? &existing : nullptr);
-  Writing(temporary.Stream(), target, [&] { Write(temporary.Stream()); });
+  Writing(temporary.Stream(), target, [&] {
+    TBufferedWriter buffered(temporary.Stream());
+    Write(buffered);
+    buffered.Flush();
+  });
   temporary.Commit();
   return temporary.Stream().Written();
 }

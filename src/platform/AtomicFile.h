@@ -13,6 +13,8 @@ namespace colvarin {
 
 // Calls Write with a stream on a temporary file in the destination's folder and,
 // when it returns, moves that file over FileName; returns the bytes written.
+// The stream gathers small writes into large ones (TBufferedWriter), and costs
+// no system call to tell its position.
 // The temporary file has no name where the file system allows it (O_TMPFILE),
 // so a process killed while writing leaves nothing behind. When Write raises
 // or the file cannot be completed, the temporary file is removed, an existing

@@ -82,6 +82,7 @@ TFileStream::TFileStream(const std::string& FileName, unsigned Mode) : FileName_
   if ((Mode & 0xFF00) == fmCreate) {
     Fd_ = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (Fd_ < 0) throw EFCreateError(Format(SFCreateError, {FileName}), errno, FileName);
+    Probe();
     return;
   }
   int flags = O_RDONLY;
@@ -96,10 +97,22 @@ TFileStream::TFileStream(const std::string& FileName, unsigned Mode) : FileName_
     Fd_ = -1;
     throw EFOpenError(Format(SFOpenError, {FileName}), error, FileName);
   }
-  if (flags == O_RDONLY && !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) HoldUnseekable();
+  if (flags == O_RDONLY && !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode))
+    HoldUnseekable();
+  else
+    Probe();
 }
 
-TFileStream::TFileStream(int Fd, const std::string& FileName) : FileName_(FileName), Fd_(Fd) {}
+TFileStream::TFileStream(int Fd, const std::string& FileName) : FileName_(FileName), Fd_(Fd) { Probe(); }
+
+// Where the descriptor stands, and whether its size can be asked without moving it.
+void TFileStream::Probe() {
+  const off_t at = Fd_ >= 0 ? ::lseek(Fd_, 0, SEEK_CUR) : -1;
+  Seekable_ = at >= 0;
+  BufferStart_ = Seekable_ ? at : 0;
+  struct stat st {};
+  Regular_ = Seekable_ && ::fstat(Fd_, &st) == 0 && S_ISREG(st.st_mode);
+}
 
 TFileStream::~TFileStream() {
   if (Fd_ >= 0) ::close(Fd_);
@@ -126,15 +139,15 @@ void TFileStream::HoldUnseekable() {
 void TFileStream::Close() {
   const int fd = Fd_;
   Fd_ = -1;
+  Buffer_.reset();
+  BufferLength_ = BufferPos_ = 0;
   if (fd >= 0 && ::close(fd) != 0) throw EWriteError(SWriteError, errno, FileName_);
 }
 
-int64_t TFileStream::Read(void* Buffer, int64_t Count) {
-  if (Held_) return Held_->Read(Buffer, Count);
-  auto* out = static_cast<uint8_t*>(Buffer);
+int64_t TFileStream::ReadDirect(uint8_t* Out, int64_t Count) {
   int64_t done = 0;
   while (done < Count) {
-    const ssize_t n = ::read(Fd_, out + done, static_cast<size_t>(Count - done));
+    const ssize_t n = ::read(Fd_, Out + done, static_cast<size_t>(Count - done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) LastError_ = errno;
     if (n <= 0) break;
@@ -143,7 +156,54 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count) {
   return done;
 }
 
+int64_t TFileStream::Read(void* Buffer, int64_t Count) {
+  if (Held_) return Held_->Read(Buffer, Count);
+  if (Count <= 0) return 0;
+  auto* out = static_cast<uint8_t*>(Buffer);
+  const int64_t buffered = std::min<int64_t>(Count, BufferLength_ - BufferPos_);
+  if (buffered > 0) {
+    std::memcpy(out, Buffer_.get() + BufferPos_, static_cast<size_t>(buffered));
+    BufferPos_ += static_cast<int>(buffered);
+    if (buffered == Count) return Count;
+  }
+  // The buffer is used up: the system's offset is the logical position.
+  BufferStart_ += BufferLength_;
+  BufferLength_ = BufferPos_ = 0;
+  const int64_t left = Count - buffered;
+  if (left >= kReadBufferBytes) {
+    const int64_t n = ReadDirect(out + buffered, left);
+    BufferStart_ += n;
+    return buffered + n;
+  }
+  if (!Buffer_) Buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kReadBufferBytes);
+  while (BufferLength_ < left) {
+    const ssize_t n = ::read(Fd_, Buffer_.get() + BufferLength_, static_cast<size_t>(kReadBufferBytes - BufferLength_));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) LastError_ = errno;
+    if (n <= 0) break;
+    BufferLength_ += static_cast<int>(n);
+  }
+  const int n = static_cast<int>(std::min<int64_t>(left, BufferLength_));
+  std::memcpy(out + buffered, Buffer_.get(), static_cast<size_t>(n));
+  BufferPos_ = n;
+  return buffered + n;
+}
+
+bool TFileStream::Settle() {
+  // The reads and writes of a pipe or a socket do not share an offset: what was read stays.
+  if (!Seekable_) return true;
+  if (BufferPos_ != BufferLength_ && ::lseek(Fd_, static_cast<off_t>(BufferStart_ + BufferPos_), SEEK_SET) < 0)
+    return false;
+  BufferStart_ += BufferPos_;
+  BufferLength_ = BufferPos_ = 0;
+  return true;
+}
+
 int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
+  if (!Settle()) {
+    LastError_ = errno;
+    return 0;
+  }
   const auto* in = static_cast<const uint8_t*>(Buffer);
   int64_t done = 0;
   while (done < Count) {
@@ -154,20 +214,40 @@ int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
     done += n;
   }
   Written_ += done;
+  BufferStart_ += done;
   return done;
 }
 
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   if (Held_) return Held_->Seek(Offset, Origin);
+  int64_t target = 0;
+  if (Seekable_ && Origin != TSeekOrigin::soEnd &&
+      !__builtin_add_overflow(Origin == TSeekOrigin::soCurrent ? BufferStart_ + BufferPos_ : 0, Offset, &target) &&
+      target >= BufferStart_ && target <= BufferStart_ + BufferLength_) {
+    BufferPos_ = static_cast<int>(target - BufferStart_);
+    return target;
+  }
+  // The system decides the rest, from the offset it would have without the buffer.
+  if (!Settle()) throw EStreamError(SSeekNotImplemented, errno, FileName_);
   const int whence = Origin == TSeekOrigin::soBeginning ? SEEK_SET
                      : Origin == TSeekOrigin::soCurrent ? SEEK_CUR
                                                         : SEEK_END;
   const off_t r = ::lseek(Fd_, static_cast<off_t>(Offset), whence);
   if (r < 0) throw EStreamError(SSeekNotImplemented, errno, FileName_);
+  BufferStart_ = r;
   return r;
 }
 
+int64_t TFileStream::Size() {
+  if (Held_) return Held_->Size();
+  if (!Regular_) return TStream::Size();
+  struct stat st {};
+  if (::fstat(Fd_, &st) != 0) throw EStreamError(SSeekNotImplemented, errno, FileName_);
+  return st.st_size;
+}
+
 void TFileStream::SetSize(int64_t NewSize) {
+  if (!Settle()) throw EWriteError(SWriteError, errno, FileName_);
   if (::ftruncate(Fd_, static_cast<off_t>(NewSize)) != 0) throw EWriteError(SWriteError, errno, FileName_);
   if (Position() > NewSize) SetPosition(NewSize);
 }

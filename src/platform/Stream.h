@@ -67,6 +67,10 @@ inline constexpr int64_t kMaxUnseekableBytes = int64_t{256} << 20;
 // (fmCreate). Opening raises EFOpenError, creating EFCreateError, each with the
 // system's reason. A file opened for reading that cannot seek is read whole into
 // memory first (at most kMaxUnseekableBytes).
+// Reads go through a buffer of kReadBufferBytes, so that the small reads and
+// position queries of a reader cost no system call; every position seen, and
+// where a write lands, is as if each read went to the system. Writes go
+// straight to the system (TBufferedWriter gathers them).
 class TFileStream : public TStream {
 public:
   TFileStream(const std::string& FileName, unsigned Mode);
@@ -80,6 +84,7 @@ public:
   int64_t Read(void* Buffer, int64_t Count) override;
   int64_t Write(const void* Buffer, int64_t Count) override;
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  int64_t Size() override;
   void SetSize(int64_t NewSize) override;
   const std::string& FileName() const { return FileName_; }
   // Flushes to the disk; raises EWriteError when the system reports a failure.
@@ -93,14 +98,28 @@ public:
   // Bytes written through this stream so far.
   int64_t Written() const { return Written_; }
 
+  static constexpr int kReadBufferBytes = 1 << 16;
+
 private:
   void HoldUnseekable();
+  void Probe();
+  int64_t ReadDirect(uint8_t* Out, int64_t Count);
+  // Moves the system's offset to the logical position and empties the buffer;
+  // false (with errno) when the system refuses.
+  bool Settle();
 
   std::string FileName_;
   int Fd_ = -1;
   int LastError_ = 0;
   int64_t Written_ = 0;
   std::unique_ptr<TMemoryStream> Held_;  // the content of a file that cannot seek
+  bool Seekable_ = false, Regular_ = false;
+  // Buffer_ holds the file's bytes from offset BufferStart_ on, BufferLength_ of
+  // them; the logical position is BufferStart_ + BufferPos_ and the system's
+  // offset BufferStart_ + BufferLength_.
+  std::unique_ptr<uint8_t[]> Buffer_;
+  int64_t BufferStart_ = 0;
+  int BufferLength_ = 0, BufferPos_ = 0;
 };
 
 // Memory that grows as it is written.

@@ -20,6 +20,25 @@ namespace {
 size_t FilesIn(const std::filesystem::path& dir) {
   return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
 }
+
+// Saves Name under a file size limit of Limit bytes, which the save must pass:
+// the system's refusal is raised, with its reason and the file.
+void SaveBeyondALimit(rlim_t Limit, const std::string& Name, const std::function<void(TStream&)>& Write) {
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  const rlimit small{Limit, old.rlim_max};
+  auto* const previous = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  try {
+    SaveFileAtomically(Name, Write);
+    ADD_FAILURE() << "wrote past the limit";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.SystemError(), EFBIG);
+    EXPECT_EQ(e.FileName(), Name);
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, previous);
+}
 }  // namespace
 
 TEST(AtomicFile, ReplacesTheFileOnlyWhenTheWriteCompletes) {
@@ -178,20 +197,37 @@ TEST(AtomicFile, ARefusedWriteKeepsTheOldFileAndSaysWhy) {
   test::TempDir dir;
   const std::string name = dir.File("out.gif");
   test::WriteBytes(name, {1, 2, 3});
-  rlimit old{};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  const rlimit small{1000, old.rlim_max};
-  auto* const previous = ::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  try {
-    SaveFileAtomically(name, [](TStream& s) { s.WriteBuffer(std::vector<uint8_t>(5000, 7)); });
-    ADD_FAILURE() << "wrote past the limit";
-  } catch (const EWriteError& e) {
-    EXPECT_EQ(e.SystemError(), EFBIG);
-    EXPECT_EQ(e.FileName(), name);
-  }
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::signal(SIGXFSZ, previous);
+  SaveBeyondALimit(1000, name, [](TStream& s) { s.WriteBuffer(std::vector<uint8_t>(5000, 7)); });
   EXPECT_EQ(test::ReadBytes(name), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(FilesIn(dir.Path()), 1u);
+}
+
+// A save made of many small writes, a length patched in between: it arrives
+// whole, the count of bytes is right, and a refusal in the middle of it (the
+// limit passed while earlier writes are still gathered) is told as at the end.
+TEST(AtomicFile, ASaveOfManySmallWritesArrivesWholeOrNotAtAll) {
+  test::TempDir dir;
+  const std::string name = dir.File("out.gif");
+  std::vector<uint8_t> want;
+  const auto save = [&](TStream& s) {
+    want.clear();
+    for (int i = 0; i < 3000; ++i) {
+      const std::vector<uint8_t> block(100, static_cast<uint8_t>(i));
+      s.WriteBuffer(block);
+      want.insert(want.end(), block.begin(), block.end());
+    }
+    s.SetPosition(1);
+    s.WriteWordLE(0xBEEF);
+    s.Seek(0, TSeekOrigin::soEnd);
+    s.WriteByte(0x3B);
+    want[1] = 0xEF, want[2] = 0xBE;
+    want.push_back(0x3B);
+  };
+  EXPECT_EQ(SaveFileAtomically(name, save), 300003);
+  EXPECT_EQ(test::ReadBytes(name), want);
+  const std::vector<uint8_t> saved = want;
+
+  SaveBeyondALimit(100000, name, save);
+  EXPECT_EQ(test::ReadBytes(name), saved);
   EXPECT_EQ(FilesIn(dir.Path()), 1u);
 }

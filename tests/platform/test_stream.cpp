@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <thread>
 
 #include "platform/Exceptions.h"
 #include "platform/Stream.h"
+#include "StreamModel.h"
 #include "support/TestSupport.h"
 
 using namespace colvarin;
@@ -109,6 +112,119 @@ TEST(FileStream, AFifoIsHeldInMemoryAndSeeks) {
   std::vector<uint8_t> back(bytes.size());
   f.ReadBuffer(back);
   EXPECT_EQ(back, bytes);
+}
+
+namespace {
+constexpr int64_t kBuf = TFileStream::kReadBufferBytes;
+using test::Pattern;
+}  // namespace
+
+// The read buffer is invisible: every position, byte and size is the one the
+// system gives without it, across its edges, after writes and as the file grows.
+TEST(FileStream, TheReadBufferIsInvisible) {
+  using S = test::TStep;
+  const struct {
+    const char* Name;
+    std::vector<test::TStep> Steps;
+  } cases[] = {
+      {"a read across the buffer's end", {{S::Read, kBuf - 10}, {S::Read, 25}, {S::Read, 3}}},
+      {"reads larger than the buffer", {{S::Read, 7}, {S::Read, 2 * kBuf + 5}, {S::Read, 3}, {S::Read, kBuf}}},
+      {"a seek back into the buffer and out of it",
+       {{S::Read, 100}, {S::Seek, 50}, {S::Read, 10}, {S::Seek, -40, TSeekOrigin::soCurrent}, {S::Read, 5},
+        {S::Seek, 2 * kBuf}, {S::Read, 10}, {S::Seek, 10}, {S::Read, 10}, {S::Seek, -3, TSeekOrigin::soEnd},
+        {S::Read, 10}, {S::Seek, 5}, {S::Read, 1}}},
+      {"seeks at the buffer's end and just past it",
+       {{S::Read, 1}, {S::Seek, kBuf}, {S::Read, 4}, {S::Seek, kBuf - 2}, {S::Read, 4}, {S::Seek, 0}, {S::Read, 1},
+        {S::Seek, kBuf + 1}, {S::Read, 4}}},
+      {"a write after reads lands at the logical position",
+       {{S::Read, 100}, {S::Write, 5}, {S::Read, 10}, {S::Seek, 90}, {S::Read, 30}, {S::Seek, kBuf - 3},
+        {S::Write, 9}, {S::Read, 4}, {S::Seek, kBuf - 8}, {S::Read, 20}}},
+      {"a write past the end leaves a gap of zeros", {{S::Read, 3}, {S::Seek, 3 * kBuf + 50}, {S::Write, 4}, {S::Seek, 3 * kBuf}, {S::Read, 100}}},
+      {"the size after reads and a file that grows",
+       {{S::Read, 10}, {S::Size}, {S::Read, 4 * kBuf}, {S::Read, 1}, {S::Grow, 1000}, {S::Size}, {S::Read, 600},
+        {S::Grow, 10}, {S::Read, 1000}, {S::Size}}},
+      {"a file that grows while bytes are buffered", {{S::Seek, -20, TSeekOrigin::soEnd}, {S::Read, 5}, {S::Grow, 30}, {S::Read, 100}}},
+      {"a size set below the position", {{S::Read, 1000}, {S::SetSize, 500}, {S::Read, 10}, {S::Write, 3}, {S::Seek, 490}, {S::Read, 100}}},
+      {"a size set above the position", {{S::Read, 1000}, {S::SetSize, 1200}, {S::Read, 1000}, {S::Size}}},
+  };
+  const std::vector<uint8_t> original = Pattern(3 * kBuf + 1234, 1);
+  test::TempDir dir;
+  const std::string name = dir.File("data.bin");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::WriteBytes(name, original);
+    TFileStream file(name, fmOpenReadWrite);
+    TMemoryStream model(original);
+    unsigned seed = 1;
+    for (const test::TStep& step : c.Steps) test::Apply(file, model, step, name, seed);
+    file.Close();
+    EXPECT_EQ(test::ReadBytes(name), model.Data());
+  }
+}
+
+// What a reader does most: a byte at a time with a position query between.
+TEST(FileStream, SmallReadsAndPositionQueriesCostFewSystemCalls) {
+  if (test::IoCount("syscr:") < 0) GTEST_SKIP() << "no read count for this process";
+  test::TempDir dir;
+  const std::string name = dir.File("data.bin");
+  const std::vector<uint8_t> bytes = Pattern(kBuf / 2, 7);
+  test::WriteBytes(name, bytes);
+  TFileStream file(name, fmOpenRead);
+  const long before = test::IoCount("syscr:");
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    ASSERT_EQ(file.Position(), static_cast<int64_t>(i));
+    ASSERT_EQ(file.ReadByte(), bytes[i]);
+    file.Seek(-1, TSeekOrigin::soCurrent);
+    file.Seek(1, TSeekOrigin::soCurrent);
+  }
+  EXPECT_LE(test::IoCount("syscr:") - before, 4);
+}
+
+// A failed seek changes nothing: not the position, not the bytes read after it.
+TEST(FileStream, ARefusedSeekKeepsThePosition) {
+  test::TempDir dir;
+  const std::string name = dir.File("data.bin");
+  const std::vector<uint8_t> bytes = Pattern(1000, 3);
+  test::WriteBytes(name, bytes);
+  TFileStream file(name, fmOpenRead);
+  file.SetPosition(10);
+  EXPECT_EQ(file.ReadByte(), bytes[10]);
+  try {
+    file.Seek(-100, TSeekOrigin::soCurrent);
+    FAIL() << "seeked before the start";
+  } catch (const EStreamError& e) {
+    EXPECT_EQ(e.SystemError(), EINVAL);
+  }
+  EXPECT_EQ(file.Position(), 11);
+  EXPECT_EQ(file.ReadByte(), bytes[11]);
+}
+
+// A descriptor taken over starts where it stands; a pipe keeps refusing
+// positions, and what was read ahead of a refused query is still read.
+TEST(FileStream, ADescriptorStartsWhereItStandsAndAPipeLosesNothing) {
+  test::TempDir dir;
+  const std::string name = dir.File("data.bin");
+  const std::vector<uint8_t> bytes = Pattern(1000, 5);
+  test::WriteBytes(name, bytes);
+  const int fd = ::open(name.c_str(), O_RDONLY);
+  ASSERT_EQ(::lseek(fd, 300, SEEK_SET), 300);
+  TFileStream file(fd, name);
+  EXPECT_EQ(file.Position(), 300);
+  EXPECT_EQ(file.ReadByte(), bytes[300]);
+  EXPECT_EQ(file.Size(), 1000);
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], bytes.data(), 100), 100);
+  ::close(ends[1]);
+  TFileStream pipe(ends[0], "pipe");
+  uint8_t first[10];
+  pipe.ReadBuffer(first, 10);
+  EXPECT_THROW(pipe.Size(), EStreamError);
+  EXPECT_THROW(pipe.Position(), EStreamError);
+  std::vector<uint8_t> rest(200);
+  rest.resize(static_cast<size_t>(pipe.Read(rest.data(), 200)));
+  EXPECT_EQ(rest, std::vector<uint8_t>(bytes.begin() + 10, bytes.begin() + 100));
 }
 
 TEST(Format, ReplacesArgumentsInOrder) {
