@@ -18,6 +18,7 @@ TGIFLZWDecoder::TGIFLZWDecoder(TStream& Stream, int CodeSize, TGIFWarning Warnin
   Threshold_ = 2 * ClearCode_;
   std::memset(Prefix_, 0, sizeof Prefix_);
   std::memset(Suffix_, 0, sizeof Suffix_);
+  std::memset(Length_, 0, sizeof Length_);
   StreamSize_ = Stream.Size();
 }
 
@@ -39,21 +40,24 @@ int TGIFLZWDecoder::ReadCode(int Width) {
     Buffer_[1] = Buffer_[ByteCount_ - 1];
     uint8_t length;
     if (Stream_.Read(&length, 1) != 1) return -1;
-    int count = length;
-    if (count == 0) {
+    if (length == 0) {
       TerminatorSeen_ = true;
       EndOfData_ = true;
-    } else {
-      const int64_t left = StreamSize_ - Stream_.Position();
-      if (count > left) {
-        Warn(sOutOfData);
-        count = static_cast<int>(std::max<int64_t>(left, 0));
-      }
     }
-    count = static_cast<int>(Stream_.Read(Buffer_ + 2, count));
+    const int count = ReadBlock(Buffer_ + 2, length);
     ByteCount_ = 2 + count;
     CurrentBit_ = CurrentBit_ - BitEnd_ + 16;
     BitEnd_ = ByteCount_ * 8;
+    // A block of one byte may leave the code unfinished: the next block finishes
+    // it, when one follows (the terminator stays for the next call).
+    if (count == 1 && CurrentBit_ + Width > BitEnd_ && Stream_.Read(&length, 1) == 1) {
+      if (length == 0) {
+        Stream_.Seek(-1, TSeekOrigin::soCurrent);
+      } else {
+        ByteCount_ = 3 + ReadBlock(Buffer_ + 3, length);
+        BitEnd_ = ByteCount_ * 8;
+      }
+    }
   }
   // A code may be taken from bytes past a short last block; they are stale but in the buffer.
   const int byte = CurrentBit_ >> 3;
@@ -64,17 +68,43 @@ int TGIFLZWDecoder::ReadCode(int Width) {
   return code;
 }
 
+int TGIFLZWDecoder::ReadBlock(uint8_t* To, int Length) {
+  if (Length == 0) return 0;
+  const int64_t left = StreamSize_ - Stream_.Position();
+  if (Length > left) {
+    Warn(sOutOfData);
+    Length = static_cast<int>(std::max<int64_t>(left, 0));
+  }
+  return static_cast<int>(Stream_.Read(To, Length));
+}
+
 void TGIFLZWDecoder::Reset() {
   for (int i = 0; i < ClearCode_; ++i) {
     Prefix_[i] = 0;
     Suffix_[i] = static_cast<uint16_t>(i);
+    Length_[i] = 1;
   }
+  Odd_ = false;
   std::memset(Prefix_ + ClearCode_, 0, sizeof(uint16_t) * static_cast<size_t>(4096 - ClearCode_));
   std::memset(Suffix_ + ClearCode_, 0, sizeof(uint16_t) * static_cast<size_t>(4096 - ClearCode_));
   CodeWidth_ = CodeSize_ + 1;
   Threshold_ = 2 * ClearCode_;
   NextFree_ = ClearCode_ + 2;
   Top_ = 0;
+}
+
+// The entry of Previous's string followed by First, while the table has room; the
+// codes widen when it reaches their limit.
+inline void TGIFLZWDecoder::AddEntry(int& Next, int& Width, int Previous, int First) {
+  if (Next > 4095) return;
+  Prefix_[Next] = static_cast<uint16_t>(Previous);
+  Suffix_[Next] = static_cast<uint16_t>(First);
+  Length_[Next] = static_cast<uint16_t>(Length_[Previous] + 1);
+  ++Next;
+  if (Next >= Threshold_ && Threshold_ <= 4095) {
+    Threshold_ *= 2;
+    ++Width;
+  }
 }
 
 // One LZW step with an empty stack: the first value of the string; the rest stays stacked.
@@ -87,6 +117,7 @@ int TGIFLZWDecoder::Step() {
     while (code == ClearCode_);
     if (code < 0) return code;
     FirstValue_ = PreviousCode_ = code;
+    Odd_ = code >= ClearCode_;
     return code;
   }
   if (code == EndCode_) {
@@ -94,6 +125,7 @@ int TGIFLZWDecoder::Step() {
     return -2;
   }
   const int incoming = code;
+  if (code > NextFree_) Odd_ = true;
   if (code >= NextFree_) {
     Stack_[Top_++] = static_cast<uint16_t>(FirstValue_);
     code = PreviousCode_;
@@ -107,17 +139,49 @@ int TGIFLZWDecoder::Step() {
   }
   FirstValue_ = code;
   Stack_[Top_++] = static_cast<uint16_t>(code);
-  if (NextFree_ <= 4095) {
-    Prefix_[NextFree_] = static_cast<uint16_t>(PreviousCode_);
-    Suffix_[NextFree_] = static_cast<uint16_t>(FirstValue_);
-    ++NextFree_;
-    if (NextFree_ >= Threshold_ && Threshold_ <= 4095) {
-      Threshold_ *= 2;
-      ++CodeWidth_;
-    }
-  }
+  AddEntry(NextFree_, CodeWidth_, PreviousCode_, FirstValue_);
   PreviousCode_ = incoming;
   return Stack_[--Top_];
+}
+
+// The same steps as Step for the codes of a well-formed table, without the
+// stack: a string is written backwards from its last value to its first.
+// Anything else (a refill, a clear or end code, a string that does not fit) is
+// left to Step.
+int64_t TGIFLZWDecoder::Run(uint8_t* Out, int64_t Done, int64_t Count) {
+  int bit = CurrentBit_, width = CodeWidth_, next = NextFree_, previous = PreviousCode_, first = FirstValue_;
+  const int clear = ClearCode_, end = BitEnd_;
+  while (Done < Count && bit + width < end) {
+    const int byte = bit >> 3;
+    const uint32_t bits = static_cast<uint32_t>(Buffer_[byte]) | (static_cast<uint32_t>(Buffer_[byte + 1]) << 8) |
+                          (static_cast<uint32_t>(Buffer_[byte + 2]) << 16);
+    const int code = static_cast<int>((bits >> (bit & 7)) & ((1u << width) - 1));
+    if (code > next || code == clear || code == clear + 1) break;
+    const int length = code < next ? Length_[code] : Length_[previous] + 1;
+    if (length > Count - Done) break;
+    bit += width;
+    uint8_t* p = Out + Done + length - 1;
+    int c = code;
+    if (code == next) {
+      *p-- = static_cast<uint8_t>(first);
+      c = previous;
+    }
+    while (c >= clear) {
+      *p-- = static_cast<uint8_t>(Suffix_[c]);
+      c = Prefix_[c];
+    }
+    *p = static_cast<uint8_t>(c);
+    first = c;
+    Done += length;
+    AddEntry(next, width, previous, first);
+    previous = code;
+  }
+  CurrentBit_ = bit;
+  CodeWidth_ = width;
+  NextFree_ = next;
+  PreviousCode_ = previous;
+  FirstValue_ = first;
+  return Done;
 }
 
 void TGIFLZWDecoder::SkipToTerminator() {
@@ -148,6 +212,11 @@ int TGIFLZWDecoder::Fill(uint8_t* Out, int64_t Count) {
       for (int64_t i = 0; i < n; ++i) Out[done + i] = static_cast<uint8_t>(Stack_[--Top_]);
       done += n;
       continue;
+    }
+    if (!Odd_ && !FirstCall_) {
+      const int64_t before = done;
+      done = Run(Out, done, Count);
+      if (done != before) continue;
     }
     const int v = Step();
     if (v < 0) {
