@@ -2,6 +2,7 @@
 
 #include "gif/GIFException.h"
 #include "gif/GIFImage.h"
+#include "platform/BufferedWriter.h"
 
 namespace colvarin {
 
@@ -10,8 +11,7 @@ void TGIFItem::ReportWarning(int Severity, const std::string& Message) {
 }
 
 void TGIFItem::SaveToFile(const std::string& FileName) {
-  TFileStream stream(FileName, fmCreate);
-  SaveToStream(stream);
+  WriteNewFile(FileName, [&](TStream& Stream) { SaveToStream(Stream); });
 }
 
 void TGIFItem::LoadFromFile(const std::string& FileName) {

@@ -53,17 +53,6 @@ bool ReadOnly(const struct stat& Existing, const std::string& FileName) {
   return (Existing.st_mode & 0222) == 0 || ::access(FileName.c_str(), W_OK) != 0;
 }
 
-// Runs a step that writes to Stream; a write error learns the system's reason.
-template <class F>
-void Writing(TFileStream& Stream, const std::string& Concerned, F&& Step) {
-  try {
-    Step();
-  } catch (const EWriteError& e) {
-    if (e.SystemError() != 0) throw;
-    throw EWriteError(e.Message(), Stream.LastError(), Concerned);
-  }
-}
-
 std::string HiddenName(const std::string& Folder) {
   static thread_local std::mt19937 random{std::random_device{}()};
   char name[32];
@@ -114,13 +103,13 @@ public:
 
   // Puts the complete file in place of the target.
   void Commit() {
-    Writing(*Stream_, Target_, [&] { Stream_->Flush(); });
+    WithWriteReason(*Stream_, Target_, [&] { Stream_->Flush(); });
     if (Named_.empty()) {
       const std::string self = "/proc/self/fd/" + std::to_string(Stream_->Handle());
       // A new file appears complete under its name at once; an existing one is
       // replaced through a hidden link, as rename is the only atomic replacement.
       if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, Target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        Writing(*Stream_, Target_, [&] { Stream_->Close(); });
+        WithWriteReason(*Stream_, Target_, [&] { Stream_->Close(); });
         return;
       }
       if (errno != EEXIST) CannotCreate(FileName_, errno, Target_);
@@ -132,7 +121,7 @@ public:
           CannotCreate(FileName_, errno, Target_);
       }
     }
-    Writing(*Stream_, Target_, [&] { Stream_->Close(); });
+    WithWriteReason(*Stream_, Target_, [&] { Stream_->Close(); });
     if (::rename(Named_.c_str(), Target_.c_str()) != 0) CannotCreate(FileName_, errno, Target_);
     Named_.clear();
   }
@@ -146,7 +135,7 @@ private:
 // Writes into a descriptor of its own, closed at the end.
 int64_t WriteThrough(int Fd, const std::string& Name, const std::function<void(TStream&)>& Write) {
   TFileStream stream(Fd, Name);
-  Writing(stream, Name, [&] {
+  WithWriteReason(stream, Name, [&] {
     TBufferedWriter buffered(stream);
     Write(buffered);
     buffered.Flush();
@@ -169,7 +158,7 @@ int64_t SaveFileAtomically(const std::string& FileName, const std::function<void
   }
   if (exists && ReadOnly(existing, target)) CannotCreate(FileName, EACCES, target);
   TTemporaryFile temporary(FileName, target, exists ? &existing : nullptr);
-  Writing(temporary.Stream(), target, [&] {
+  WithWriteReason(temporary.Stream(), target, [&] {
     TBufferedWriter buffered(temporary.Stream());
     Write(buffered);
     buffered.Flush();

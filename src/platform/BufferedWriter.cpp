@@ -66,4 +66,14 @@ void TBufferedWriter::SetSize(int64_t NewSize) {
   if (Seekable_) Base_ = Target_.Position();
 }
 
+void WriteNewFile(const std::string& FileName, const std::function<void(TStream&)>& Write) {
+  TFileStream file(FileName, fmCreate);
+  WithWriteReason(file, FileName, [&] {
+    TBufferedWriter buffered(file);
+    Write(buffered);
+    buffered.Flush();
+    file.Close();
+  });
+}
+
 }  // namespace colvarin

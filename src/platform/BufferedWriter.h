@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "platform/Exceptions.h"
 #include "platform/Stream.h"
 
 namespace colvarin {
@@ -39,5 +42,23 @@ private:
   std::unique_ptr<uint8_t[]> Buffer_;
   int Length_ = 0;
 };
+
+// Runs Step, which writes to File: an EWriteError without the system's reason
+// learns it (File's last error) and the file it concerns.
+template <class F>
+void WithWriteReason(TFileStream& File, const std::string& Concerned, F&& Step) {
+  try {
+    Step();
+  } catch (const EWriteError& e) {
+    if (e.SystemError() != 0) throw;
+    throw EWriteError(e.Message(), File.LastError(), Concerned);
+  }
+}
+
+// Creates (or empties) FileName and calls Write with a buffered stream on it,
+// then writes out what is gathered and closes the file: EFCreateError when the
+// file cannot be made, EWriteError (with the system's reason and the file) when
+// a byte cannot be stored or the system reports at the close that data was lost.
+void WriteNewFile(const std::string& FileName, const std::function<void(TStream&)>& Write);
 
 }  // namespace colvarin

@@ -1,5 +1,6 @@
 #include "platform/Graphic.h"
 
+#include "platform/BufferedWriter.h"
 #include "platform/Exceptions.h"
 
 namespace colvarin {
@@ -12,8 +13,7 @@ void TGraphic::LoadFromFile(const std::string& FileName) {
 std::optional<TPictureDimensions> TGraphic::ReadDimensions(TStream&) { return std::nullopt; }
 
 void TGraphic::SaveToFile(const std::string& FileName) {
-  TFileStream stream(FileName, fmCreate);
-  SaveToStream(stream);
+  WriteNewFile(FileName, [&](TStream& Stream) { SaveToStream(Stream); });
 }
 
 void TGraphic::LoadFromClipboardFormat(TClipboardFormat, const TClipboardData*, const TPalette*) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/BufferedWriter.h"
 #include "platform/Canvas.h"
 #include "platform/Clipboard.h"
 #include "platform/Exceptions.h"
@@ -205,8 +206,7 @@ void TPCXImage::Assign(const TPersistent* Source) {
 
 void TPCXImage::SaveToFile(const std::string& FileName) {
   if (Bitmap_->Empty()) throw Exception(SPCXBitmapEmpty);
-  TFileStream stream(FileName, fmCreate);
-  SaveToStream(stream);
+  WriteNewFile(FileName, [&](TStream& Stream) { SaveToStream(Stream); });
 }
 
 // Encodes the bitmap first, so that what is written (to a file or to the clipboard) is the picture.

@@ -122,3 +122,25 @@ TEST(BufferedWriter, APipeRefusesPositionsAndKeepsTheOrder) {
   reader.join();
   EXPECT_EQ(received, bytes);
 }
+
+// A file written in place: the old content goes, the new one arrives whole, and
+// what the system refuses is told with its reason and the file.
+TEST(BufferedWriter, AFileWrittenInPlaceArrivesWholeOrSaysWhy) {
+  test::TempDir dir;
+  const std::string name = dir.File("out.pcx"), full = test::CharacterDevice(dir, "full", 1, 7);
+  test::WriteBytes(name, Pattern(5 * kBuf, 9));
+  const std::vector<uint8_t> bytes = Pattern(kBuf + 77, 4);
+  const auto write = [&](TStream& s) {
+    for (const uint8_t b : bytes) s.WriteByte(b);
+  };
+  WriteNewFile(name, write);
+  EXPECT_EQ(test::ReadBytes(name), bytes);
+  try {
+    WriteNewFile(full, write);
+    ADD_FAILURE() << "a full device took the bytes";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.SystemError(), ENOSPC);
+    EXPECT_EQ(e.FileName(), full);
+  }
+  EXPECT_THROW(WriteNewFile(dir.File("no/folder.pcx"), write), EFCreateError);
+}
