@@ -1,18 +1,26 @@
 // GIF codec speed against giflib on the same data in the same run: LZW encoding of a
-// 12-megapixel frame of noisy waves and of a dithered photo-like picture, decoding of a large single-frame file and of a 100-frame animation.
+// 12-megapixel frame of noisy waves and of a dithered photo-like picture, decoding of a large single-frame file and of a 100-frame animation,
+// and a file read from the disk and saved again (a pan across a real photograph, the 100 frames).
 // Compare each Ours/... time with its Giflib/... partner; output sizes are counters.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "gif/ColorReduction.h"
 #include "gif/GIFEncoder.h"
 #include "gif/GIFImage.h"
+#include "platform/AtomicFile.h"
+#include "platform/JPEGImage.h"
 
 using namespace colvarin;
 using Bytes = std::vector<uint8_t>;
@@ -215,6 +223,93 @@ void Sizes_Animation(benchmark::State& state) {
   state.counters["ours_over_giflib"] = static_cast<double>(ours) / static_cast<double>(theirs);
 }
 
+// A pan of 24 frames of 320 x 240 across a photograph, dithered to one table of
+// 256 colours, written by giflib; empty when the photograph is missing.
+const Bytes& PhotoPanFile() {
+  static const Bytes file = []() -> Bytes {
+    TJPEGImage jpeg;
+    try {
+      jpeg.LoadFromFile("/usr/share/backgrounds/mate/nature/Garden.jpg");
+    } catch (const Exception&) {
+      return {};
+    }
+    constexpr int kW = 320 + 23 * 20, kH = 240 + 23 * 5;
+    const TBitmap& whole = jpeg.Bitmap();
+    if (whole.Width() < kW || whole.Height() < kH) return {};
+    TBitmap part(kW, kH, pf24bit);
+    for (int y = 0; y < kH; ++y) std::memcpy(part.ScanLine(y), whole.ScanLine(y), static_cast<size_t>(kW) * 3);
+    const std::unique_ptr<TBitmap> reduced = ReduceBitmapColors(part, rdOctreeSystem, dkFloydSteinberg, nullptr, 8);
+    std::vector<Bytes> frames(24, Bytes(static_cast<size_t>(kAnimW) * kAnimH));
+    std::vector<const Bytes*> pointers;
+    for (int i = 0; i < 24; ++i) {
+      for (int y = 0; y < kAnimH; ++y)
+        std::memcpy(frames[i].data() + static_cast<size_t>(y) * kAnimW, reduced->ScanLine(y + i * 5) + i * 20, kAnimW);
+      pointers.push_back(&frames[i]);
+    }
+    return GiflibEncode(kAnimW, kAnimH, pointers);
+  }();
+  return file;
+}
+
+const Bytes& AnimationFile() {
+  static const Bytes file = GiflibEncode(kAnimW, kAnimH, AnimPointers());
+  return file;
+}
+
+// The file put on the disk for a read and write benchmark, and the name to save to.
+struct TFilePair {
+  std::string In, Out;
+  explicit TFilePair(const Bytes& Data) {
+    const std::string base = (std::filesystem::temp_directory_path() / ("colvarin-bench-codec-" + std::to_string(::getpid()))).string();
+    In = base + "-in.gif";
+    Out = base + "-out.gif";
+    std::ofstream(In, std::ios::binary).write(reinterpret_cast<const char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
+  }
+  ~TFilePair() {
+    std::error_code ignored;
+    std::filesystem::remove(In, ignored);
+    std::filesystem::remove(Out, ignored);
+  }
+};
+
+// Reads the file from the disk and saves the picture again, as the converter does.
+void OursFileReadWrite(benchmark::State& state, const Bytes& Data) {
+  if (Data.empty()) return state.SkipWithError("the photograph is missing");
+  const TFilePair files(Data);
+  for (auto _ : state) {
+    TGIFImage picture;
+    picture.LoadFromFile(files.In);
+    SaveFileAtomically(files.Out, [&](TStream& Stream) { picture.SaveToStream(Stream); });
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Data.size()));
+}
+
+void GiflibFileReadWrite(benchmark::State& state, const Bytes& Data) {
+  if (Data.empty()) return state.SkipWithError("the photograph is missing");
+  const TFilePair files(Data);
+  for (auto _ : state) {
+    int error = 0;
+    GifFileType* in = DGifOpenFileName(files.In.c_str(), &error);
+    DGifSlurp(in);
+    GifFileType* out = EGifOpenFileName(files.Out.c_str(), false, &error);
+    EGifPutScreenDesc(out, in->SWidth, in->SHeight, in->SColorResolution, in->SBackGroundColor, in->SColorMap);
+    for (int i = 0; i < in->ImageCount; ++i) {
+      const SavedImage& frame = in->SavedImages[i];
+      const GifImageDesc& d = frame.ImageDesc;
+      EGifPutImageDesc(out, d.Left, d.Top, d.Width, d.Height, d.Interlace, d.ColorMap);
+      for (int y = 0; y < d.Height; ++y) EGifPutLine(out, frame.RasterBits + static_cast<size_t>(y) * d.Width, d.Width);
+    }
+    EGifCloseFile(out, &error);
+    DGifCloseFile(in, &error);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Data.size()));
+}
+
+void Ours_FileReadWritePhotoPan(benchmark::State& state) { OursFileReadWrite(state, PhotoPanFile()); }
+void Giflib_FileReadWritePhotoPan(benchmark::State& state) { GiflibFileReadWrite(state, PhotoPanFile()); }
+void Ours_FileReadWrite100Frames(benchmark::State& state) { OursFileReadWrite(state, AnimationFile()); }
+void Giflib_FileReadWrite100Frames(benchmark::State& state) { GiflibFileReadWrite(state, AnimationFile()); }
+
 }  // namespace
 
 BENCHMARK(Ours_LZWEncode12MP)->Unit(benchmark::kMillisecond);
@@ -225,5 +320,9 @@ BENCHMARK(Ours_Decode12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(Giflib_Decode12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_Decode100Frames)->Unit(benchmark::kMillisecond);
 BENCHMARK(Giflib_Decode100Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_FileReadWritePhotoPan)->Unit(benchmark::kMillisecond);
+BENCHMARK(Giflib_FileReadWritePhotoPan)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_FileReadWrite100Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(Giflib_FileReadWrite100Frames)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sizes_Animation)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();
