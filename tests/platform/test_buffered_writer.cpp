@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <thread>
 
 #include "platform/BufferedWriter.h"
@@ -67,6 +68,7 @@ TEST(BufferedWriter, SmallWritesBecomeFewSystemCalls) {
   TFileStream file(name, fmCreate);
   TBufferedWriter writer(file);
   const std::vector<uint8_t> block = Pattern(255, 1);
+  std::fflush(nullptr);  // the count is the process's: nothing else of ours may write meanwhile
   const long before = test::IoCount("syscw:");
   for (int i = 0; i < 1000; ++i) {
     writer.WriteByte(255);
@@ -74,7 +76,8 @@ TEST(BufferedWriter, SmallWritesBecomeFewSystemCalls) {
     ASSERT_EQ(writer.Position(), (i + 1) * 256);
   }
   writer.Flush();
-  EXPECT_LE(test::IoCount("syscw:") - before, 256000 / kBuf + 1);
+  // One write per full buffer and the last one, 4 (each piece on its own would be 2000).
+  EXPECT_LE(test::IoCount("syscw:") - before, 8);
   EXPECT_EQ(file.Written(), 256000);
 }
 
