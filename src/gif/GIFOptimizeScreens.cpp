@@ -404,10 +404,32 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
   if (!anyFree) return Pick(jobs, best, search, exactToo);
   // Transparent where the pixel repeats what is below, or its own colour where that
   // makes a longer string; then the same with short runs of repeats drawn in their
-  // colour, so that the strings of what is drawn around them go on.
-  for (const bool drawn : {false, true}) {
-    shortRunsDrawn = drawn;
-    if (shortRunsDrawn) {
+  // colour, so that the strings of what is drawn around them go on; then, on pictures
+  // of many colours, with every repeat between the first and the last changed pixel of
+  // its row drawn instead (a shaded sprite that moves over itself keeps the strings of
+  // its rows; on drawings of a few colours a run of repeats costs what a run of colour does).
+  const bool rowsToo = !allFit || all.Count() > kFewColours;
+  const std::vector<uint8_t> repeats = rowsToo ? free : std::vector<uint8_t>();
+  for (const int pass : {0, 1, 2}) {
+    shortRunsDrawn = pass == 1;
+    if (pass == 2) {
+      if (!rowsToo) continue;
+      free = repeats;
+      bool drawnMore = false;
+      for (int y = 0; y < h; ++y) {
+        uint8_t* row = free.data() + static_cast<size_t>(y) * w;
+        const auto first = std::find(row, row + w, 0);
+        if (first == row + w) continue;
+        const auto last = std::find(std::make_reverse_iterator(row + w), std::make_reverse_iterator(first), 0).base();
+        for (auto q = first; q != last; ++q)
+          if (*q && targets[static_cast<size_t>(q - free.data())] != kNone) {
+            *q = 0;
+            drawnMore = true;
+          }
+      }
+      // Without such repeats these are the first ways again.
+      if (!drawnMore) continue;
+    } else if (pass == 1) {
       for (size_t i = 0; i < n;) {
         if (!free[i]) {
           ++i;
@@ -434,24 +456,30 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
         if (!free[i]) mustFit = must.Add(targets[i]) >= 0;
     }
     if (!mustFit || must.Count() >= 256) continue;
-    std::vector<uint32_t> palette = must.Colours();
-    // The transparent entry's colour is never shown; black, as a viewer would guess.
-    palette.push_back(0);
-    const int t = static_cast<int>(palette.size()) - 1;
-    add(palette, must, true, t, false);
-    if (!shortRunsDrawn) again();
-    if (!globalHasAll && !std::all_of(must.Colours().begin(), must.Colours().end(),
-                                      [&](uint32_t C) { return GlobalIndex_.Find(C) >= 0; }))
-      continue;
     // On the global table the transparent index is one no drawn pixel needs; a pixel
     // that repeats what is below may still take its own colour's index.
-    std::vector<uint8_t> used(Global_.size());
-    for (uint32_t c : must.Colours()) used[static_cast<size_t>(GlobalIndex_.Find(c))] = 1;
-    const auto spare = std::find(used.begin(), used.end(), 0);
-    if (spare == used.end()) continue;
-    const int g = static_cast<int>(spare - used.begin());
+    int g = -1;
+    if (globalHasAll || std::all_of(must.Colours().begin(), must.Colours().end(),
+                                    [&](uint32_t C) { return GlobalIndex_.Find(C) >= 0; })) {
+      std::vector<uint8_t> used(Global_.size());
+      for (uint32_t c : must.Colours()) used[static_cast<size_t>(GlobalIndex_.Find(c))] = 1;
+      const auto spare = std::find(used.begin(), used.end(), 0);
+      if (spare != used.end()) g = static_cast<int>(spare - used.begin());
+    }
+    // The rows' repeats drawn pay on few frames: they are tried on one table only,
+    // the global one where it serves. Being the last way there, it is the one searched,
+    // which finds longer strings with them than with the repeats as they are.
+    if (pass < 2 || g < 0) {
+      std::vector<uint32_t> palette = must.Colours();
+      // The transparent entry's colour is never shown; black, as a viewer would guess.
+      palette.push_back(0);
+      const int t = static_cast<int>(palette.size()) - 1;
+      add(palette, must, true, t, false);
+      if (pass == 0) again();
+    }
+    if (g < 0) continue;
     add(Global_, GlobalIndex_, false, g, false);
-    if (!shortRunsDrawn) again();
+    if (pass == 0) again();
   }
   return Pick(jobs, best, search, exactToo);
 }

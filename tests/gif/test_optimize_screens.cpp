@@ -3,6 +3,7 @@
 // file, and under lossy compression stays within its bound of every pixel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <utility>
 
@@ -131,6 +132,29 @@ std::unique_ptr<TGIFImage> SpriteOnABand(bool Few) {
   return gif;
 }
 
+// A ball, flat with a shaded rim, that moves by less than its size over still waves of
+// 48 colours, in full frames: where it covers its last place a row repeats the ball.
+// Two columns that every frame leaves transparent cut through it: there nothing shows.
+std::unique_ptr<TGIFImage> BallOverWaves() {
+  auto gif = std::make_unique<TGIFImage>();
+  AddGlobalMap(*gif);
+  const int w = 64, h = 48;
+  for (int f = 0; f < 6; ++f) {
+    Bytes pixels(static_cast<size_t>(w) * h);
+    const int cx = 14 + 5 * f, cy = 14 + 3 * f;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int d = static_cast<int>(std::lround(std::hypot(x - cx, y - cy)));
+        pixels[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(
+            x == 30 || x == 31 ? 63 : d < 11 ? 48 + std::max(0, d - 5) : (x / 2 + y * y / 16) % 48);
+      }
+    TGIFGraphicControlExtension& block = Control(*test::AddFrame(*gif, w, h, pixels, 0), 6, dsUnspecified);
+    block.SetTransparent(true);
+    block.SetTransparentIndex(63);
+  }
+  return gif;
+}
+
 struct Sample {
   const char* Name;
   std::unique_ptr<TGIFImage> (*Make)();
@@ -144,6 +168,7 @@ const Sample kSamples[] = {
     {"interlaced", [] { return MovingSprite(dsKeep, true); }},
     {"local tables", LocalTables},
     {"holes", HolesAndOutside},
+    {"ball over waves", BallOverWaves},
 };
 
 TEST(OptimizeScreens, TheResultShowsWhatTheInputShowed) {
