@@ -523,18 +523,20 @@ TOutFrame TScreenOptimizer::Pick(std::vector<TPlanJob>& Jobs, TOutFrame Frame, b
     job.Out.resize(job.Choices.size());
     job.Data = Planners_[I]->Plan(plan, job.Choices, job.Out);
   };
-  // Small frames are quicker planned one after the other than handed to threads.
+  // Small frames are quicker planned one after the other than handed to threads. The
+  // last job (the search, when there is one, which costs most) is planned here.
   std::vector<std::thread> threads;
   const bool parallel = Jobs.size() > 1 && Targets_.size() >= 32768;
-  for (size_t i = 1; parallel && i < Jobs.size(); ++i) {
+  const size_t last = Jobs.empty() ? 0 : Jobs.size() - 1;
+  for (size_t i = 0; parallel && i < last; ++i) {
     try {
       threads.emplace_back(plan, i);
     } catch (const std::system_error&) {
       break;
     }
   }
-  plan(0);
-  for (size_t i = threads.size() + 1; i < Jobs.size(); ++i) plan(i);
+  if (!Jobs.empty()) plan(last);
+  for (size_t i = threads.size(); i < last; ++i) plan(i);
   for (std::thread& thread : threads) thread.join();
   for (TPlanJob& job : Jobs) {
     const int tableBits = job.Local ? BitsForColorCount(static_cast<int>(job.Palette.size())) : 0;
