@@ -312,7 +312,7 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
   TColourSet all;
   // Each pixel's colour as its place among the frame's colours (while they are at
   // most 256), so that a palette's indexes are found once per colour, not per pixel.
-  constexpr uint16_t kNoColour = 0xFFFF;
+  constexpr uint16_t kNoColour = 256;
   std::vector<uint16_t>& ids = Ids_;
   ids.resize(n);
   uint32_t lastColour = kNone;
@@ -368,7 +368,7 @@ TOutFrame TScreenOptimizer::Build(const TScreen& Target, const TScreen& Base, co
         highest = std::max(highest, own);
       }
       for (size_t i = 0; i < n; ++i)
-        job.Choices[i] = static_cast<uint16_t>(index[std::min<size_t>(ids[i], 256)] | (free[i] ? transparent : 0));
+        job.Choices[i] = static_cast<uint16_t>(index[ids[i]] | (free[i] ? transparent : 0));
     } else {
       for (size_t i = 0; i < n; ++i) {
         const uint32_t s = targets[i];
