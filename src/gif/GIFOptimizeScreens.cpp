@@ -174,6 +174,24 @@ constexpr size_t kSearchShare = 4;
 // Under loss, a frame of at most this many colours is also planned exact.
 constexpr int kFewColours = 32;
 
+// What a thread counts compressed sizes with: a planner and its work rows.
+struct TCounter {
+  TCodePlanner Planner;
+  std::vector<uint16_t> Choices;
+  std::vector<uint8_t> Out;
+};
+
+// Calls Count(I, Counter) for every I below Items, side by side on as many threads
+// as Pixels are worth, each with a counter of its own.
+template <class F>
+void CountSideBySide(size_t Items, int64_t Pixels, F&& Count) {
+  const int pieces = std::max(1, std::min(PiecesFor(Pixels, kMinPixelsPerPiece), static_cast<int>(Items)));
+  RunSideBySide(pieces, [&](int Piece) {
+    TCounter counter;
+    for (size_t i = static_cast<size_t>(Piece); i < Items; i += static_cast<size_t>(pieces)) Count(i, counter);
+  });
+}
+
 // A frame of the result, before it becomes a frame of the picture.
 struct TOutFrame {
   TRect Rect{};
@@ -232,8 +250,7 @@ private:
   int64_t PlainBytes(TGIFSubImage& Frame) const;
   // Counts the plain form of every frame, side by side, before the frames are made.
   void CountEveryPlainData();
-  int64_t CountPlainData(TGIFSubImage& Frame, TCodePlanner& Planner, std::vector<uint16_t>& Choices,
-                         std::vector<uint8_t>& Out) const;
+  int64_t CountPlainData(TGIFSubImage& Frame, TCounter& Counter) const;
   // The image descriptor, and the control block an animation's frames carry.
   int64_t Overhead(bool Transparent) const { return 10 + (Several_ || Transparent ? 8 : 0); }
   void Show(const TOutFrame& Frame, const TScreen& Base, TScreen& Shown) const;
@@ -250,12 +267,12 @@ private:
   bool Several_;
   std::vector<uint32_t> Global_;
   TColourSet GlobalIndex_;
-  mutable TCodePlanner Planner_;
+  mutable TCounter Counter_;
   mutable std::vector<std::unique_ptr<TCodePlanner>> Planners_;
   // Work rows of Build, kept from one frame to the next.
   mutable std::vector<uint32_t> Targets_;
-  mutable std::vector<uint8_t> Free_, Out_;
-  mutable std::vector<uint16_t> Choices_, Ids_;
+  mutable std::vector<uint8_t> Free_;
+  mutable std::vector<uint16_t> Ids_;
   int MaxBits_ = 8;
   // The target before the one being made, once there is one.
   const TScreen* Before_ = nullptr;
@@ -575,7 +592,7 @@ bool TScreenOptimizer::PlainFits(TGIFSubImage& Frame, const TScreen& Target, con
 
 int64_t TScreenOptimizer::PlainData(TGIFSubImage& Frame) const {
   if (const auto found = PlainData_.find(&Frame); found != PlainData_.end()) return found->second;
-  const int64_t bytes = CountPlainData(Frame, Planner_, Choices_, Out_);
+  const int64_t bytes = CountPlainData(Frame, Counter_);
   PlainData_.emplace(&Frame, bytes);
   return bytes;
 }
@@ -590,15 +607,9 @@ void TScreenOptimizer::CountEveryPlainData() {
     frames.push_back(frame);
     pixels += static_cast<int64_t>(frame->PixelData().size());
   }
-  const int pieces = std::min(PiecesFor(pixels, kMinPixelsPerPiece), static_cast<int>(frames.size()));
-  if (pieces <= 1) return;
   std::vector<int64_t> bytes(frames.size());
-  RunSideBySide(pieces, [&](int Piece) {
-    TCodePlanner planner;
-    std::vector<uint16_t> choices;
-    std::vector<uint8_t> out;
-    for (size_t i = static_cast<size_t>(Piece); i < frames.size(); i += static_cast<size_t>(pieces))
-      bytes[i] = CountPlainData(*frames[i], planner, choices, out);
+  CountSideBySide(frames.size(), pixels, [&](size_t I, TCounter& Counter) {
+    bytes[I] = CountPlainData(*frames[I], Counter);
   });
   for (size_t i = 0; i < frames.size(); ++i) PlainData_.emplace(frames[i], bytes[i]);
 }
@@ -607,8 +618,8 @@ void TScreenOptimizer::CountEveryPlainData() {
 // terminator, at the code size Bits (rows in interlaced order where asked); -1 when an
 // index reaches Limit.
 int64_t CountIndexes(std::span<const uint8_t> Pixels, int Width, int Height, bool Interlaced, int Bits, int Limit,
-                     TCodePlanner& Planner, std::vector<uint16_t>& Choices, std::vector<uint8_t>& Out) {
-  std::vector<uint16_t>& choices = Choices;
+                     TCounter& Counter) {
+  std::vector<uint16_t>& choices = Counter.Choices;
   choices.clear();
   choices.reserve(Pixels.size());
   auto addRow = [&](int Y) {
@@ -625,12 +636,11 @@ int64_t CountIndexes(std::span<const uint8_t> Pixels, int Width, int Height, boo
   if (std::any_of(choices.begin(), choices.end(), [Limit](uint16_t P) { return P >= Limit; })) return -1;
   TCodePlan plan;
   plan.CodeSize = std::max(2, Bits);
-  Out.resize(choices.size());
-  return Planner.Plan(plan, choices, Out);
+  Counter.Out.resize(choices.size());
+  return Counter.Planner.Plan(plan, choices, Counter.Out);
 }
 
-int64_t TScreenOptimizer::CountPlainData(TGIFSubImage& Frame, TCodePlanner& Planner, std::vector<uint16_t>& Choices,
-                                         std::vector<uint8_t>& Out) const {
+int64_t TScreenOptimizer::CountPlainData(TGIFSubImage& Frame, TCounter& Counter) const {
   const bool local = Frame.LocalMap().Count() > 0;
   if (Picture_.CompressionKind != ckLZW) {
     TCountingStream counter;
@@ -651,7 +661,7 @@ int64_t TScreenOptimizer::CountPlainData(TGIFSubImage& Frame, TCodePlanner& Plan
     limit = std::min(limit, 1 << bits);
   }
   return CountIndexes(Frame.PixelData(), Frame.Width(), Frame.Height(), Frame.Interlaced() && !local, bits, limit,
-                      Planner, Choices, Out);
+                      Counter);
 }
 
 int64_t TScreenOptimizer::PlainBytes(TGIFSubImage& Frame) const {
@@ -954,30 +964,24 @@ TRenumbering PlanRenumbering(TGIFImage& Picture, const std::vector<std::unique_p
       changed.push_back(f);
       pixels += static_cast<int64_t>(result.Frames[f].Pixels.size());
     }
-  const int pieces = std::max(1, std::min(PiecesFor(pixels, kMinPixelsPerPiece), static_cast<int>(changed.size())));
-  std::vector<int64_t> saved(static_cast<size_t>(pieces));
-  std::vector<bool> countable(static_cast<size_t>(pieces), true);
-  RunSideBySide(pieces, [&](int Piece) {
-    TCodePlanner planner;
-    std::vector<uint16_t> choices;
-    std::vector<uint8_t> out;
-    for (size_t k = static_cast<size_t>(Piece); k < changed.size(); k += static_cast<size_t>(pieces)) {
-      const TRenumbering::TFrame& f = result.Frames[changed[k]];
-      TGIFSubImage& frame = *f.Frame;
-      const int bits = frame.CodeSize();
-      const int64_t before = CountIndexes(frame.PixelData(), frame.Width(), frame.Height(), frame.Interlaced(), bits,
-                                          1 << bits, planner, choices, out);
-      const int64_t after = CountIndexes(f.Pixels, frame.Width(), frame.Height(), frame.Interlaced(), f.CodeSize,
-                                         1 << f.CodeSize, planner, choices, out);
-      if (before < 0 || after < 0) countable[static_cast<size_t>(Piece)] = false;
-      saved[static_cast<size_t>(Piece)] += before - after;
-    }
+  // Each changed frame's image data before and after; -1 where it cannot be counted.
+  std::vector<int64_t> before(changed.size()), after(changed.size());
+  CountSideBySide(changed.size(), pixels, [&](size_t K, TCounter& Counter) {
+    const TRenumbering::TFrame& f = result.Frames[changed[K]];
+    TGIFSubImage& frame = *f.Frame;
+    const int bits = frame.CodeSize();
+    before[K] = CountIndexes(frame.PixelData(), frame.Width(), frame.Height(), frame.Interlaced(), bits, 1 << bits,
+                             Counter);
+    after[K] = CountIndexes(f.Pixels, frame.Width(), frame.Height(), frame.Interlaced(), f.CodeSize, 1 << f.CodeSize,
+                            Counter);
   });
-  if (std::find(countable.begin(), countable.end(), false) != countable.end()) {
-    result.Saved = 0;
-    return result;
+  for (size_t k = 0; k < changed.size(); ++k) {
+    if (before[k] < 0 || after[k] < 0) {
+      result.Saved = 0;
+      return result;
+    }
+    result.Saved += before[k] - after[k];
   }
-  for (const int64_t s : saved) result.Saved += s;
   return result;
 }
 

@@ -144,9 +144,9 @@ void TFileStream::Close() {
   if (fd >= 0 && ::close(fd) != 0) throw EWriteError(SWriteError, errno, FileName_);
 }
 
-int64_t TFileStream::ReadDirect(uint8_t* Out, int64_t Count) {
+int64_t TFileStream::ReadDirect(uint8_t* Out, int64_t Count, int64_t Enough) {
   int64_t done = 0;
-  while (done < Count) {
+  while (done < Enough) {
     const ssize_t n = ::read(Fd_, Out + done, static_cast<size_t>(Count - done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) LastError_ = errno;
@@ -171,18 +171,12 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count) {
   BufferLength_ = BufferPos_ = 0;
   const int64_t left = Count - buffered;
   if (left >= kReadBufferBytes) {
-    const int64_t n = ReadDirect(out + buffered, left);
+    const int64_t n = ReadDirect(out + buffered, left, left);
     BufferStart_ += n;
     return buffered + n;
   }
   if (!Buffer_) Buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kReadBufferBytes);
-  while (BufferLength_ < left) {
-    const ssize_t n = ::read(Fd_, Buffer_.get() + BufferLength_, static_cast<size_t>(kReadBufferBytes - BufferLength_));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) LastError_ = errno;
-    if (n <= 0) break;
-    BufferLength_ += static_cast<int>(n);
-  }
+  BufferLength_ = static_cast<int>(ReadDirect(Buffer_.get(), kReadBufferBytes, left));
   const int n = static_cast<int>(std::min<int64_t>(left, BufferLength_));
   std::memcpy(out + buffered, Buffer_.get(), static_cast<size_t>(n));
   BufferPos_ = n;

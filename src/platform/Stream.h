@@ -103,7 +103,8 @@ public:
 private:
   void HoldUnseekable();
   void Probe();
-  int64_t ReadDirect(uint8_t* Out, int64_t Count);
+  // Reads into Out up to Count bytes, until at least Enough are there or the file ends.
+  int64_t ReadDirect(uint8_t* Out, int64_t Count, int64_t Enough);
   // Moves the system's offset to the logical position and empties the buffer;
   // false (with errno) when the system refuses.
   bool Settle();
